@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One category per area, "merivault.Vernel.<Area>". Only failures are logged, and nothing the user
+// selected, translated or typed as a key ever reaches a log line: write "<private>" instead.
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+Q_DECLARE_LOGGING_CATEGORY(lcDeepL)
+Q_DECLARE_LOGGING_CATEGORY(lcLanguages)
+Q_DECLARE_LOGGING_CATEGORY(lcNotifications)
+Q_DECLARE_LOGGING_CATEGORY(lcLaunchAtLogin)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Vernel needs. Idempotent: only
+# missing packages are installed, with apt-get, as root or through sudo.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-qpa-plugins qcoro-qt6-dev libicu-dev
+    libx11-dev libxtst-dev libxcb1-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-res0-dev
+    libxkbcommon-dev libxkbcommon-x11-dev libgl-dev
+    libatspi2.0-dev at-spi2-core libsecret-1-dev libsodium-dev
+    # run and test
+    gnome-keyring libsecret-tools xvfb x11-utils x11-xkb-utils xdotool xclip openbox dbus-x11
+    gir1.2-gtk-3.0 gir1.2-atspi-2.0 python3-gi python3-dbus zenity
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+else
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}" >&2
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
