@@ -17,7 +17,7 @@ class ShortcutRejection {
 public:
     enum class Kind { reservedBySystem, missingModifier, usedByApps, registrationFailed };
 
-    static ShortcutRejection reservedBySystem(std::optional<QString> name) {
+    static ShortcutRejection reservedBySystem(std::optional<QString> name = std::nullopt) {
         return {Kind::reservedBySystem, std::move(name)};
     }
     static ShortcutRejection missingModifier() { return {Kind::missingModifier, {}}; }
