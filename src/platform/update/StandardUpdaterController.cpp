@@ -33,13 +33,14 @@ QString downloadFileName(const UpdateRelease& release)
     return plain ? name : QStringLiteral("Vernel-%1").arg(release.version.toString());
 }
 
-// "name.deb", then "name (2).deb", "name (3).deb"...
+// "name.deb", then "name (2).deb", "name (3).deb"... ("name (2).tar.gz" for a tar archive).
 QString numberedName(const QString& name, int attempt)
 {
     if (attempt == 1)
         return name;
-    const QFileInfo info(name);
-    const QString suffix = info.completeSuffix();
+    QString suffix = QFileInfo(name).suffix();
+    if (name.endsWith(QStringLiteral(".tar.") + suffix))
+        suffix.prepend(QStringLiteral("tar."));
     const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
     const QString numbered = QStringLiteral("%1 (%2)").arg(base).arg(attempt);
     return suffix.isEmpty() ? numbered : numbered + QLatin1Char('.') + suffix;
