@@ -1,0 +1,26 @@
+#include "CustomInstruction.h"
+
+#include "TextLimits.h"
+
+QList<CustomInstruction> CustomInstruction::sanitizedInstructions(const QStringList& texts) {
+    QList<CustomInstruction> instructions;
+    for (const QString& text : texts) {
+        if (instructions.size() == TextLimits::maxStoredInstructions)
+            break;
+        if (text.trimmed().isEmpty())
+            continue;
+        instructions.append(CustomInstruction{QUuid::createUuid(),
+                                              clamped(text, TextLimits::maxInstructionLength)});
+    }
+    return instructions;
+}
+
+QStringList CustomInstruction::normalizedInstructionTexts(const QStringList& texts) {
+    QStringList normalized;
+    for (const QString& text : texts) {
+        QString cut = clamped(text.trimmed(), TextLimits::maxInstructionLength);
+        if (!cut.isEmpty())
+            normalized.append(cut);
+    }
+    return normalized;
+}

@@ -1,0 +1,300 @@
+#include "FakeKeyboardLayout.h"
+#include "KeyCombination.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <QTest>
+
+#include <limits>
+
+using Modifiers = KeyCombination::Modifiers;
+
+class tst_KeyCombination : public QObject {
+    Q_OBJECT
+
+private slots:
+    void modifierEncodings_data() {
+        QTest::addColumn<qint64>("raw");
+        QTest::addColumn<quint32>("carbon");
+        QTest::addColumn<QString>("symbols");
+        QTest::addColumn<QStringList>("spoken");
+        QTest::addColumn<bool>("empty");
+
+        QTest::newRow("none") << qint64(0) << 0u << QString() << QStringList() << true;
+        QTest::newRow("command") << qint64(1) << 0x100u << u"⌘"_qs << QStringList{"Commande"}
+                                 << false;
+        QTest::newRow("option") << qint64(2) << 0x800u << u"⌥"_qs << QStringList{"Option"} << false;
+        QTest::newRow("control") << qint64(4) << 0x1000u << u"⌃"_qs << QStringList{"Contrôle"}
+                                 << false;
+        QTest::newRow("shift") << qint64(8) << 0x200u << u"⇧"_qs << QStringList{"Maj"} << false;
+        QTest::newRow("command and option")
+            << qint64(3) << 0x900u << u"⌥⌘"_qs << QStringList{"Option", "Commande"} << false;
+        QTest::newRow("all four") << qint64(15) << 0x1B00u << u"⌃⌥⇧⌘"_qs
+                                  << QStringList{"Contrôle", "Option", "Maj", "Commande"} << false;
+        QTest::newRow("option with an unknown bit")
+            << qint64(18) << 0x800u << u"⌥"_qs << QStringList{"Option"} << false;
+        QTest::newRow("unknown bits only")
+            << qint64(16 | 1024 | (qint64(1) << 40)) << 0u << QString() << QStringList() << true;
+        QTest::newRow("every bit") << qint64(-1) << 0x1B00u << u"⌃⌥⇧⌘"_qs
+                                   << QStringList{"Contrôle", "Option", "Maj", "Commande"} << false;
+    }
+
+    void modifierEncodings() {
+        QFETCH(qint64, raw);
+        QFETCH(quint32, carbon);
+        QFETCH(QString, symbols);
+        QFETCH(QStringList, spoken);
+        QFETCH(bool, empty);
+        const Modifiers modifiers(raw);
+        QCOMPARE(modifiers.rawValue(), raw);
+        QCOMPARE(modifiers.carbonFlags(), carbon);
+        QCOMPARE(modifiers.symbols(), symbols);
+        QCOMPARE(modifiers.spokenNames(), spoken);
+        QCOMPARE(modifiers.isEmpty(), empty);
+    }
+
+    void modifierSymbolsFollowFixedOrder() {
+        Modifiers modifiers;
+        modifiers |= Modifiers::shift;
+        modifiers |= Modifiers::command;
+        modifiers |= Modifiers::control;
+        modifiers |= Modifiers::option;
+        QCOMPARE(modifiers.symbols(), u"⌃⌥⇧⌘"_qs);
+        QCOMPARE(modifiers.rawValue(), 15);
+    }
+
+    void setOperationsWorkOnRawBits() {
+        const Modifiers withExtra(2 | 16);
+        QVERIFY(withExtra.contains(Modifiers::option));
+        QVERIFY(!withExtra.contains(Modifiers::option | Modifiers::shift));
+        QCOMPARE((withExtra - Modifiers::option).rawValue(), 16);
+        QVERIFY((withExtra - Modifiers::option).isEmpty());
+        QCOMPARE((withExtra & Modifiers::option), Modifiers::option);
+        QVERIFY(withExtra != Modifiers::option);
+    }
+
+    void fromEventFlags_data() {
+        QTest::addColumn<quint64>("flags");
+        QTest::addColumn<qint64>("raw");
+
+        QTest::newRow("nothing") << quint64(0) << qint64(0);
+        QTest::newRow("caps lock and command") << quint64(0x10000 | 0x100000) << qint64(1);
+        QTest::newRow("option") << quint64(0x80000) << qint64(2);
+        QTest::newRow("control") << quint64(0x40000) << qint64(4);
+        QTest::newRow("shift") << quint64(0x20000) << qint64(8);
+        QTest::newRow("all four with function, keypad, help and device bits")
+            << quint64(0x100000 | 0x80000 | 0x40000 | 0x20000 | 0x800000 | 0x200000 | 0x400000 |
+                       0xFF)
+            << qint64(15);
+        QTest::newRow("only ignored flags")
+            << quint64(0x10000 | 0x800000 | 0x200000 | 0x400000 | 0xFFFF) << qint64(0);
+    }
+
+    void fromEventFlags() {
+        QFETCH(quint64, flags);
+        QFETCH(qint64, raw);
+        QCOMPARE(Modifiers::fromEventFlags(flags).rawValue(), raw);
+    }
+
+    void captions_data() {
+        QTest::addColumn<quint32>("keyCode");
+        QTest::addColumn<qint64>("raw");
+        QTest::addColumn<QString>("layoutCharacter"); // null: the layout gives nothing
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("spoken");
+
+        QTest::newRow("default on a QWERTY layout")
+            << 17u << qint64(2) << u"t"_qs << u"⌥T"_qs << u"Option T"_qs;
+        QTest::newRow("another letter in the T position")
+            << 17u << qint64(2) << u"z"_qs << u"⌥Z"_qs << u"Option Z"_qs;
+        QTest::newRow("accented letter") << 19u << qint64(8) << u"é"_qs << u"⇧É"_qs << u"Maj É"_qs;
+        QTest::newRow("full upper-case mapping")
+            << 27u << qint64(2) << u"ß"_qs << u"⌥SS"_qs << u"Option SS"_qs;
+        QTest::newRow("space") << 49u << qint64(2) << QString() << u"⌥Espace"_qs
+                               << u"Option Espace"_qs;
+        QTest::newRow("escape") << 53u << qint64(0) << QString() << u"⎋"_qs << u"Échap"_qs;
+        QTest::newRow("return with command")
+            << 36u << qint64(1) << QString() << u"⌘↩"_qs << u"Commande Retour"_qs;
+        QTest::newRow("F5 alone") << 96u << qint64(0) << QString() << u"F5"_qs << u"F5"_qs;
+        QTest::newRow("F5 with control and shift")
+            << 96u << qint64(12) << QString() << u"⌃⇧F5"_qs << u"Contrôle Maj F5"_qs;
+        QTest::newRow("special key beats the layout")
+            << 36u << qint64(0) << u"x"_qs << u"↩"_qs << u"Retour"_qs;
+        QTest::newRow("layout gives nothing")
+            << 10u << qint64(2) << QString() << u"⌥?"_qs << u"Option ?"_qs;
+        QTest::newRow("layout gives white space")
+            << 10u << qint64(2) << u" \t"_qs << u"⌥?"_qs << u"Option ?"_qs;
+        QTest::newRow("layout gives a control character")
+            << 10u << qint64(0) << u"\r"_qs << u"?"_qs << u"?"_qs;
+        QTest::newRow("unknown bits do not show")
+            << 17u << qint64(18) << u"t"_qs << u"⌥T"_qs << u"Option T"_qs;
+    }
+
+    void captions() {
+        QFETCH(quint32, keyCode);
+        QFETCH(qint64, raw);
+        QFETCH(QString, layoutCharacter);
+        QFETCH(QString, display);
+        QFETCH(QString, spoken);
+
+        FakeKeyboardLayout layout;
+        if (!layoutCharacter.isNull())
+            layout.setCharacter(keyCode, layoutCharacter);
+        const KeyCombination combination{keyCode, Modifiers(raw)};
+        QCOMPARE(combination.displayString(layout), display);
+        QCOMPARE(combination.spokenDescription(layout), spoken);
+    }
+
+    void functionKeys() {
+        const quint32 codes[] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                 103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
+        for (int index = 0; index < 20; ++index) {
+            const QString name = QStringLiteral("F%1").arg(index + 1);
+            QVERIFY2(KeyCombination::isFunctionKey(codes[index]), qPrintable(name));
+            QCOMPARE(KeyCombination::specialKey(codes[index]),
+                     std::optional(KeyCombination::SpecialKey{name, name}));
+        }
+        for (quint32 other : {0u, 17u, 50u, 63u, 110u, 127u, 0x10000u})
+            QVERIFY(!KeyCombination::isFunctionKey(other));
+    }
+
+    void specialKeys_data() {
+        QTest::addColumn<quint32>("keyCode");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("return") << 36u << u"↩"_qs << u"Retour"_qs;
+        QTest::newRow("tab") << 48u << u"⇥"_qs << u"Tabulation"_qs;
+        QTest::newRow("space") << 49u << u"Espace"_qs << u"Espace"_qs;
+        QTest::newRow("delete") << 51u << u"⌫"_qs << u"Effacement arrière"_qs;
+        QTest::newRow("escape") << 53u << u"⎋"_qs << u"Échap"_qs;
+        QTest::newRow("enter") << 76u << u"⌤"_qs << u"Entrée"_qs;
+        QTest::newRow("home") << 115u << u"↖"_qs << u"Début"_qs;
+        QTest::newRow("page up") << 116u << u"⇞"_qs << u"Page précédente"_qs;
+        QTest::newRow("forward delete") << 117u << u"⌦"_qs << u"Suppression"_qs;
+        QTest::newRow("end") << 119u << u"↘"_qs << u"Fin"_qs;
+        QTest::newRow("page down") << 121u << u"⇟"_qs << u"Page suivante"_qs;
+        QTest::newRow("left") << 123u << u"←"_qs << u"Flèche gauche"_qs;
+        QTest::newRow("right") << 124u << u"→"_qs << u"Flèche droite"_qs;
+        QTest::newRow("down") << 125u << u"↓"_qs << u"Flèche bas"_qs;
+        QTest::newRow("up") << 126u << u"↑"_qs << u"Flèche haut"_qs;
+    }
+
+    void specialKeys() {
+        QFETCH(quint32, keyCode);
+        QFETCH(QString, symbol);
+        QFETCH(QString, name);
+        const auto special = KeyCombination::specialKey(keyCode);
+        QVERIFY(special);
+        QCOMPARE(special->symbol, symbol);
+        QCOMPARE(special->spokenName, name);
+    }
+
+    void ordinaryKeysAreNotSpecial() {
+        for (quint32 code : {0u, 17u, 35u, 50u, 52u, 114u, 0xFFFFFFFFu})
+            QVERIFY(!KeyCombination::specialKey(code));
+    }
+
+    void defaultShortcut() {
+        const KeyCombination shortcut = KeyCombination::defaultShortcut();
+        QCOMPARE(shortcut.keyCode, 17u);
+        QCOMPARE(shortcut.modifiers, Modifiers::option);
+        QCOMPARE(QJsonDocument::fromJson(shortcut.toJson()).object(),
+                 (QJsonObject{{"keyCode", 17}, {"modifiers", 2}}));
+    }
+
+    void jsonRoundTrip_data() {
+        QTest::addColumn<quint32>("keyCode");
+        QTest::addColumn<qint64>("raw");
+
+        QTest::newRow("default") << 17u << qint64(2);
+        QTest::newRow("unknown bit kept") << 17u << qint64(18);
+        QTest::newRow("largest key code") << 4294967295u << qint64(15);
+        QTest::newRow("largest raw value") << 0u << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest raw value") << 96u << std::numeric_limits<qint64>::min();
+        QTest::newRow("every bit") << 49u << qint64(-1);
+    }
+
+    void jsonRoundTrip() {
+        QFETCH(quint32, keyCode);
+        QFETCH(qint64, raw);
+        const KeyCombination original{keyCode, Modifiers(raw)};
+        const auto decoded = KeyCombination::fromJson(original.toJson());
+        QVERIFY(decoded);
+        QCOMPARE(decoded->keyCode, keyCode);
+        QCOMPARE(decoded->modifiers.rawValue(), raw);
+    }
+
+    void jsonDecoding_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<quint32>("keyCode");
+        QTest::addColumn<qint64>("raw");
+
+        QTest::newRow("default") << QByteArray(R"({"keyCode":17,"modifiers":2})") << true << 17u
+                                 << qint64(2);
+        QTest::newRow("modifiers 18 kept unchanged")
+            << QByteArray(R"({"modifiers":18,"keyCode":17})") << true << 17u << qint64(18);
+        QTest::newRow("negative modifiers")
+            << QByteArray(R"({"keyCode":0,"modifiers":-9223372036854775808})") << true << 0u
+            << std::numeric_limits<qint64>::min();
+        QTest::newRow("largest modifiers")
+            << QByteArray(R"({"keyCode":0,"modifiers":9223372036854775807})") << true << 0u
+            << std::numeric_limits<qint64>::max();
+        QTest::newRow("largest key code") << QByteArray(R"({"keyCode":4294967295,"modifiers":0})")
+                                          << true << 4294967295u << qint64(0);
+        QTest::newRow("other keys ignored")
+            << QByteArray(R"({"keyCode":17,"modifiers":2,"name":"x","keyCode2":null})") << true
+            << 17u << qint64(2);
+        QTest::newRow("integral number written with a fraction")
+            << QByteArray(R"({"keyCode":17.0,"modifiers":2e0})") << true << 17u << qint64(2);
+
+        const auto invalid = [](const char* name, const char* json) {
+            QTest::newRow(name) << QByteArray(json) << false << 0u << qint64(0);
+        };
+        invalid("modifiers missing", R"({"keyCode":17})");
+        invalid("key code missing", R"({"modifiers":2})");
+        invalid("key code null", R"({"keyCode":null,"modifiers":2})");
+        invalid("modifiers null", R"({"keyCode":17,"modifiers":null})");
+        invalid("key code -1", R"({"keyCode":-1,"modifiers":2})");
+        invalid("key code 4294967296", R"({"keyCode":4294967296,"modifiers":2})");
+        invalid("key code a string", R"({"keyCode":"17","modifiers":2})");
+        invalid("key code fractional", R"({"keyCode":17.5,"modifiers":2})");
+        invalid("modifiers fractional", R"({"keyCode":17,"modifiers":2.5})");
+        invalid("modifiers a Boolean", R"({"keyCode":17,"modifiers":true})");
+        invalid("modifiers an array", R"({"keyCode":17,"modifiers":[2]})");
+        invalid("modifiers beyond 64 bits", R"({"keyCode":17,"modifiers":9223372036854775808})");
+        invalid("modifiers below 64 bits", R"({"keyCode":17,"modifiers":-1e19})");
+        invalid("not an object", R"([17,2])");
+        invalid("not JSON", "keyCode=17");
+        invalid("empty", "");
+    }
+
+    void jsonDecoding() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valid);
+        const auto decoded = KeyCombination::fromJson(json);
+        QCOMPARE(decoded.has_value(), valid);
+        if (!valid)
+            return;
+        QTEST(decoded->keyCode, "keyCode");
+        QTEST(decoded->modifiers.rawValue(), "raw");
+    }
+
+    void equalityUsesEveryRawBit() {
+        const KeyCombination withExtra{17, Modifiers(18)};
+        QVERIFY(withExtra != KeyCombination::defaultShortcut());
+        QCOMPARE(withExtra.modifiers.carbonFlags(),
+                 KeyCombination::defaultShortcut().modifiers.carbonFlags());
+        QVERIFY(KeyCombination({17, Modifiers(2)}) == KeyCombination::defaultShortcut());
+        QVERIFY(KeyCombination({16, Modifiers(2)}) != KeyCombination::defaultShortcut());
+
+        QSet<KeyCombination> set{KeyCombination::defaultShortcut(), withExtra};
+        QCOMPARE(set.size(), 2);
+        QVERIFY(set.contains(KeyCombination{17, Modifiers::option}));
+        QVERIFY(!set.contains(KeyCombination{17, Modifiers::shift}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_KeyCombination)
+#include "tst_KeyCombination.moc"

@@ -1,0 +1,131 @@
+#include "UserDefaultsFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_UserDefaultsFile : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path() const {
+        return m_dir.filePath(QStringLiteral("config/merivault.Vernel/defaults.json"));
+    }
+
+    static QByteArray fileBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private slots:
+    void cleanup() { QFile::remove(path()); }
+
+    void value_survivesReopening_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("string") << QVariant(QStringLiteral("en-US"));
+        QTest::newRow("empty string") << QVariant(QString());
+        QTest::newRow("accented string") << QVariant(QStringLiteral("Réglé « ici » 🙂"));
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("false") << QVariant(false);
+        QTest::newRow("zero") << QVariant(qint64(0));
+        QTest::newRow("negative integer") << QVariant(qint64(-42));
+        QTest::newRow("integer past 32 bits") << QVariant(qint64(1) << 40);
+        QTest::newRow("one-element string list") << QVariant(QStringList{QStringLiteral("a")});
+        QTest::newRow("empty string list") << QVariant(QStringList{});
+        QTest::newRow("string list") << QVariant(QStringList{QStringLiteral(" x "), QString()});
+        QTest::newRow("data") << QVariant(QByteArray("{\"keyCode\":17,\"modifiers\":2}"));
+        QTest::newRow("binary data") << QVariant(QByteArray("\x00\xff\x01", 3));
+        QTest::newRow("empty data") << QVariant(QByteArray());
+    }
+    void value_survivesReopening() {
+        QFETCH(QVariant, value);
+        {
+            UserDefaultsFile defaults(path());
+            defaults.setValue(QStringLiteral("k"), value);
+            QCOMPARE(defaults.value(QStringLiteral("k")), value);
+        }
+        const auto reread = UserDefaultsFile(path()).value(QStringLiteral("k"));
+        QCOMPARE(reread.typeId(), value.typeId());
+        QCOMPARE(reread, value);
+    }
+
+    void data_isWrittenAsBase64Object() {
+        UserDefaultsFile(path()).setValue(QStringLiteral("d"), QByteArray("hi"));
+        QCOMPARE(fileBytes(path()), QByteArray(R"({"d":{"data":"aGk="}})"));
+    }
+
+    void remove_persists() {
+        {
+            UserDefaultsFile defaults(path());
+            defaults.setValue(QStringLiteral("a"), true);
+            defaults.setValue(QStringLiteral("b"), false);
+            defaults.remove(QStringLiteral("a"));
+        }
+        UserDefaultsFile reread(path());
+        QVERIFY(!reread.value(QStringLiteral("a")).isValid());
+        QCOMPARE(reread.value(QStringLiteral("b")), QVariant(false));
+    }
+
+    void missingFile_readsEmpty_andIsNotCreatedByReading() {
+        UserDefaultsFile defaults(path());
+        QVERIFY(!defaults.value(QStringLiteral("a")).isValid());
+        defaults.remove(QStringLiteral("a"));
+        QVERIFY(!QFile::exists(path()));
+    }
+
+    void corruptFile_readsEmpty_andIsKeptUntilTheFirstChange_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("not JSON") << QByteArray("{\"a\": tru");
+        QTest::newRow("an array") << QByteArray("[1, 2]");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void corruptFile_readsEmpty_andIsKeptUntilTheFirstChange() {
+        QFETCH(QByteArray, contents);
+        UserDefaultsFile(path()).setValue(QStringLiteral("seed"), true); // creates the folder
+        writeFile(path(), contents);
+
+        UserDefaultsFile defaults(path());
+        QVERIFY(!defaults.value(QStringLiteral("a")).isValid());
+        defaults.remove(QStringLiteral("a"));
+        QCOMPARE(fileBytes(path()), contents);
+
+        defaults.setValue(QStringLiteral("a"), QStringLiteral("x"));
+        QCOMPARE(UserDefaultsFile(path()).value(QStringLiteral("a")),
+                 QVariant(QStringLiteral("x")));
+    }
+
+    void foreignValues_readAsOtherTypes_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("typeId");
+        QTest::newRow("array holding a number")
+            << QByteArray(R"(["a", 1])") << int(QMetaType::QVariantList);
+        QTest::newRow("fraction") << QByteArray("1.5") << int(QMetaType::Double);
+        QTest::newRow("object without data")
+            << QByteArray(R"({"x": "aGk="})") << int(QMetaType::QVariantMap);
+        QTest::newRow("data that is not base64")
+            << QByteArray(R"({"data": "@@"})") << int(QMetaType::QVariantMap);
+        QTest::newRow("null") << QByteArray("null") << int(QMetaType::Nullptr);
+    }
+    void foreignValues_readAsOtherTypes() {
+        QFETCH(QByteArray, json);
+        QFETCH(int, typeId);
+        UserDefaultsFile(path()).setValue(QStringLiteral("seed"), true);
+        writeFile(path(), "{\"k\": " + json + "}");
+        QCOMPARE(UserDefaultsFile(path()).value(QStringLiteral("k")).typeId(), typeId);
+    }
+
+    void defaultPath_followsXdgConfigHome() {
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("xdg")).toUtf8());
+        QCOMPARE(UserDefaultsFile::defaultPath(),
+                 m_dir.filePath(QStringLiteral("xdg/merivault.Vernel/defaults.json")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_UserDefaultsFile)
+#include "tst_UserDefaultsFile.moc"
