@@ -20,10 +20,12 @@ private slots:
         elapsed.start();
         bool finished = false;
         bool completed = false;
-        auto task = [&]() -> QCoro::Task<> {
+        // The lambda must outlive the coroutine: its captures live in the closure.
+        auto body = [&]() -> QCoro::Task<> {
             completed = co_await SystemClock::shared().sleep(30ms);
             finished = true;
-        }();
+        };
+        auto task = body();
         QVERIFY(!finished);
         QTRY_VERIFY(finished);
         QVERIFY(completed);
@@ -35,10 +37,11 @@ private slots:
         CancellationSource source;
         bool finished = false;
         bool completed = true;
-        auto task = [&]() -> QCoro::Task<> {
+        auto body = [&]() -> QCoro::Task<> {
             completed = co_await SystemClock::shared().sleep(10s, source.token());
             finished = true;
-        }();
+        };
+        auto task = body();
         QTimer::singleShot(10, [&] { source.cancel(); });
         QTRY_VERIFY_WITH_TIMEOUT(finished, 2000);
         QVERIFY(!completed);
@@ -68,7 +71,8 @@ private slots:
         FakeClock clock;
         CancellationSource source;
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await clock.sleep(1s, source.token()); }();
+        auto body = [&]() -> QCoro::Task<> { result = co_await clock.sleep(1s, source.token()); };
+        auto task = body();
         source.cancel();
         QCOMPARE(result, std::optional<bool>(false));
         QCOMPARE(clock.pendingSleepers(), 0);
