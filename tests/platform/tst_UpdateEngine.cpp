@@ -217,6 +217,8 @@ private slots:
                                    << UpdateError(UpdateError::Kind::feedTooLarge);
         QTest::newRow("server error") << valid << 500 << true
                                       << UpdateError(UpdateError::Kind::serverError, 500);
+        QTest::newRow("redirect to plain http") << QByteArray() << 302 << true
+                                                << UpdateError(UpdateError::Kind::insecureAddress);
     }
 
     void userCheck_refusedFeed_isReportedAndNothingIsOffered()
@@ -225,7 +227,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, plainHttpAllowed);
         QFETCH(UpdateError, error);
-        server->respond(QStringLiteral("/feed.json"), FakeUpdateFeedServer::Response{status, body, {}});
+        FakeUpdateFeedServer::Response response{status, body, {}};
+        if (status == 302)
+            response.headers.push_back({"Location", "http://updates.example.org/feed.json"});
+        server->respond(QStringLiteral("/feed.json"), response);
         UpdateEngineOptions engineOptions = options();
         engineOptions.allowsPlainHttpOnLoopback = plainHttpAllowed;
         auto engine = makeEngine(engineOptions);
@@ -306,6 +311,18 @@ private slots:
         }
         if (tampering == QLatin1String("unsigned"))
             QVERIFY(!server->requestedPaths().contains(path));
+    }
+
+    void destroyedWhileChecking_leavesNothingRunning()
+    {
+        publishFeed({publishRelease(QStringLiteral("1.1"))});
+        auto engine = makeEngine(options());
+        engine->startUpdater();
+        engine->checkForUpdates();
+        QVERIFY(!engine->canCheckForUpdates());
+        engine.reset();
+        QTest::qWait(100);
+        QCOMPARE(clock.pendingSleepers(), 0);
     }
 
     void install_neverReplacesAFileOfTheUser()
