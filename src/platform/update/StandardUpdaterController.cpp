@@ -167,7 +167,10 @@ StandardUpdaterController::findUpdate()
         co_return fail(UpdateError(UpdateError::Kind::noFeed));
     if (!m_options.acceptsAddress(m_options.feedUrl))
         co_return fail(UpdateError(UpdateError::Kind::insecureAddress));
+    const auto alive = m_alive;
     const auto body = co_await m_transfer.fetch(m_options.feedUrl, UpdateFeed::maximumSize);
+    if (!*alive)
+        co_return fail(UpdateError(UpdateError::Kind::unreachable));
     if (!body)
         co_return fail(body.error());
     const auto feed = UpdateFeed::parse(*body);
@@ -207,7 +210,10 @@ StandardUpdaterController::downloadVerified(UpdateRelease release)
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/merivault.Vernel-update-XXXXXX"));
     if (!file.open())
         co_return fail(UpdateError(UpdateError::Kind::saveFailed));
+    const auto alive = m_alive;
     const auto downloaded = co_await m_transfer.download(release.downloadUrl, release.size, &file);
+    if (!*alive)
+        co_return fail(UpdateError(UpdateError::Kind::unreachable));
     if (!downloaded)
         co_return fail(downloaded.error());
     if (!file.flush())
