@@ -30,14 +30,12 @@ const QString fetchedAtKey = QStringLiteral("fetchedAt");
 const QString languagesKey = QStringLiteral("languages");
 
 // The cache counts time as seconds since 2001-01-01 00:00:00 UTC.
-const QDateTime& referenceDate()
-{
+const QDateTime& referenceDate() {
     static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return date;
 }
 
-QList<DeepLLanguage> shippedLanguages(const QString& path)
-{
+QList<DeepLLanguage> shippedLanguages(const QString& path) {
     if (path.isEmpty())
         return {};
     QFile file(path);
@@ -47,8 +45,7 @@ QList<DeepLLanguage> shippedLanguages(const QString& path)
     return response ? response->offeredLanguages() : QList<DeepLLanguage>{};
 }
 
-std::optional<LanguageCatalog::Cache> decodeCache(const QByteArray& bytes)
-{
+std::optional<LanguageCatalog::Cache> decodeCache(const QByteArray& bytes) {
     QJsonParseError error;
     const auto document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -71,8 +68,7 @@ std::optional<LanguageCatalog::Cache> decodeCache(const QByteArray& bytes)
     return cache;
 }
 
-QByteArray encodeCache(const QDateTime& fetchedAt, const QList<DeepLLanguage>& languages)
-{
+QByteArray encodeCache(const QDateTime& fetchedAt, const QList<DeepLLanguage>& languages) {
     QJsonArray array;
     for (const auto& language : languages)
         array.append(language.toJson());
@@ -84,20 +80,18 @@ QByteArray encodeCache(const QDateTime& fetchedAt, const QList<DeepLLanguage>& l
 }
 
 // The case name as the log shows it, with the payload of the one case that has one.
-QString logName(const TranslationError& error)
-{
+QString logName(const TranslationError& error) {
     if (error.kind() == TranslationError::Kind::serverUnavailable)
         return QStringLiteral("%1(statusCode: %2)").arg(error.caseName()).arg(error.statusCode());
     return error.caseName();
 }
 
-icu::UnicodeString toICU(const QString& text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+icu::UnicodeString toICU(const QString& text) {
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()),
+                              int32_t(text.size()));
 }
 
-QList<DeepLLanguage> usable(const QList<DeepLLanguage>& languages, bool DeepLLanguage::*role)
-{
+QList<DeepLLanguage> usable(const QList<DeepLLanguage>& languages, bool DeepLLanguage::*role) {
     QList<DeepLLanguage> kept;
     std::copy_if(languages.cbegin(), languages.cend(), std::back_inserter(kept),
                  [role](const DeepLLanguage& language) { return language.*role; });
@@ -113,8 +107,7 @@ LanguageCatalog::LanguageCatalog(LanguageListing& lister, QString cachePath,
     , m_lister(lister)
     , m_cachePath(std::move(cachePath))
     , m_locale(std::move(locale))
-    , m_now(std::move(now))
-{
+    , m_now(std::move(now)) {
     if (auto cache = loadCache(m_cachePath)) {
         m_languages = std::move(cache->languages);
         m_fetchedAt = cache->fetchedAt;
@@ -125,8 +118,7 @@ LanguageCatalog::LanguageCatalog(LanguageListing& lister, QString cachePath,
         m_languages = fallbackLanguages();
 }
 
-const QList<DeepLLanguage>& LanguageCatalog::fallbackLanguages()
-{
+const QList<DeepLLanguage>& LanguageCatalog::fallbackLanguages() {
     static const QList<DeepLLanguage> languages{
         {QStringLiteral("en"), QStringLiteral("English"), true, false},
         {QStringLiteral("en-GB"), QStringLiteral("English (British)"), false, true},
@@ -136,19 +128,19 @@ const QList<DeepLLanguage>& LanguageCatalog::fallbackLanguages()
     return languages;
 }
 
-QString LanguageCatalog::defaultCacheFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QLatin1Char('/') + QLatin1String(Identity::bundleIdentifier)
-        + QStringLiteral("/deepl-languages.json");
+QString LanguageCatalog::defaultCacheFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QLatin1Char('/') + QLatin1String(Identity::bundleIdentifier) +
+           QStringLiteral("/deepl-languages.json");
 }
 
-QString LanguageCatalog::shippedListResourcePath() { return QStringLiteral(":/DeepLLanguages.json"); }
+QString LanguageCatalog::shippedListResourcePath() {
+    return QStringLiteral(":/DeepLLanguages.json");
+}
 
 // Cache file
 
-std::optional<LanguageCatalog::Cache> LanguageCatalog::loadCache(const QString& path)
-{
+std::optional<LanguageCatalog::Cache> LanguageCatalog::loadCache(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -162,17 +154,17 @@ std::optional<LanguageCatalog::Cache> LanguageCatalog::loadCache(const QString& 
     return cache;
 }
 
-void LanguageCatalog::saveCache()
-{
+void LanguageCatalog::saveCache() {
     if (!m_fetchedAt)
         return;
     QString failure;
     if (!QDir().mkpath(QFileInfo(m_cachePath).absolutePath())) {
-        failure = QStringLiteral("dossier %1 impossible à créer").arg(QFileInfo(m_cachePath).absolutePath());
+        failure = QStringLiteral("dossier %1 impossible à créer")
+                      .arg(QFileInfo(m_cachePath).absolutePath());
     } else {
         QSaveFile file(m_cachePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(encodeCache(*m_fetchedAt, m_languages)) < 0
-            || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(encodeCache(*m_fetchedAt, m_languages)) < 0 || !file.commit())
             failure = file.errorString();
     }
     if (!failure.isEmpty())
@@ -182,18 +174,16 @@ void LanguageCatalog::saveCache()
 
 // Lists
 
-QList<DeepLLanguage> LanguageCatalog::sourceLanguages() const
-{
+QList<DeepLLanguage> LanguageCatalog::sourceLanguages() const {
     return sortedByDisplayName(usable(m_languages, &DeepLLanguage::usableAsSource));
 }
 
-QList<DeepLLanguage> LanguageCatalog::targetLanguages() const
-{
+QList<DeepLLanguage> LanguageCatalog::targetLanguages() const {
     return sortedByDisplayName(usable(m_languages, &DeepLLanguage::usableAsTarget));
 }
 
-QList<DeepLLanguage> LanguageCatalog::sortedByDisplayName(const QList<DeepLLanguage>& languages) const
-{
+QList<DeepLLanguage>
+LanguageCatalog::sortedByDisplayName(const QList<DeepLLanguage>& languages) const {
     std::vector<icu::UnicodeString> names;
     names.reserve(size_t(languages.size()));
     for (const auto& language : languages)
@@ -223,8 +213,7 @@ QList<DeepLLanguage> LanguageCatalog::sortedByDisplayName(const QList<DeepLLangu
 
 // Refresh
 
-QCoro::Task<> LanguageCatalog::refresh(CancellationToken token)
-{
+QCoro::Task<> LanguageCatalog::refresh(CancellationToken token) {
     if (m_isRefreshing)
         co_return;
     setIsRefreshing(true);
@@ -241,8 +230,8 @@ QCoro::Task<> LanguageCatalog::refresh(CancellationToken token)
             saveCache();
         } else {
             const auto error = outcome->hasValue()
-                ? TranslationError(TranslationError::Kind::unexpectedResponse)
-                : outcome->error();
+                                   ? TranslationError(TranslationError::Kind::unexpectedResponse)
+                                   : outcome->error();
             if (error.kind() == TranslationError::Kind::missingAPIKey) {
                 setRefreshFailed(false);
             } else {
@@ -256,30 +245,26 @@ QCoro::Task<> LanguageCatalog::refresh(CancellationToken token)
     setIsRefreshing(false);
 }
 
-QCoro::Task<> LanguageCatalog::refreshIfStale(CancellationToken token)
-{
+QCoro::Task<> LanguageCatalog::refreshIfStale(CancellationToken token) {
     if (!m_fetchedAt || m_fetchedAt->msecsTo(m_now()) > staleAfterMSecs)
         co_await refresh(std::move(token));
 }
 
-void LanguageCatalog::setLanguages(const QList<DeepLLanguage>& languages)
-{
+void LanguageCatalog::setLanguages(const QList<DeepLLanguage>& languages) {
     if (m_languages == languages)
         return;
     m_languages = languages;
     emit languagesChanged();
 }
 
-void LanguageCatalog::setRefreshFailed(bool failed)
-{
+void LanguageCatalog::setRefreshFailed(bool failed) {
     if (m_refreshFailed == failed)
         return;
     m_refreshFailed = failed;
     emit refreshFailedChanged();
 }
 
-void LanguageCatalog::setIsRefreshing(bool refreshing)
-{
+void LanguageCatalog::setIsRefreshing(bool refreshing) {
     if (m_isRefreshing == refreshing)
         return;
     m_isRefreshing = refreshing;

@@ -9,10 +9,11 @@
 
 namespace {
 
-QString storedForm(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString storedForm(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
-QStringList textsOf(const QList<CustomInstruction>& instructions)
-{
+QStringList textsOf(const QList<CustomInstruction>& instructions) {
     QStringList texts;
     texts.reserve(instructions.size());
     for (const auto& instruction : instructions)
@@ -26,8 +27,7 @@ SettingsStore::SettingsStore(UserDefaults& defaults, KnownLanguages knownLanguag
                              std::function<bool(const KeyCombination&)> isShortcutAcceptable,
                              QObject* parent)
     : QObject(parent)
-    , m_defaults(defaults)
-{
+    , m_defaults(defaults) {
     loadSourceLanguage(knownLanguages);
     loadTargetLanguage(knownLanguages);
     loadCommonInstructions();
@@ -41,8 +41,7 @@ SettingsStore::SettingsStore(UserDefaults& defaults, KnownLanguages knownLanguag
 
 std::optional<QString> SettingsStore::validatedLanguageCode(const QString& code,
                                                             const KnownLanguages& known,
-                                                            LanguageRole role)
-{
+                                                            LanguageRole role) {
     if (code.isEmpty())
         return std::nullopt;
     for (const auto& language : known.languages) {
@@ -56,8 +55,7 @@ std::optional<QString> SettingsStore::validatedLanguageCode(const QString& code,
     return code;
 }
 
-void SettingsStore::discard(const QString& key)
-{
+void SettingsStore::discard(const QString& key) {
     qCWarning(lcSettings).noquote()
         << QStringLiteral("Réglage « %1 » invalide, valeur par défaut rétablie").arg(key);
     m_defaults.remove(key);
@@ -65,8 +63,7 @@ void SettingsStore::discard(const QString& key)
 
 std::optional<QString> SettingsStore::readLanguageCode(const QString& key,
                                                        const KnownLanguages& known,
-                                                       LanguageRole role)
-{
+                                                       LanguageRole role) {
     const QVariant stored = m_defaults.value(key);
     if (!stored.isValid())
         return std::nullopt;
@@ -78,21 +75,18 @@ std::optional<QString> SettingsStore::readLanguageCode(const QString& key,
     return accepted;
 }
 
-void SettingsStore::loadSourceLanguage(const KnownLanguages& known)
-{
+void SettingsStore::loadSourceLanguage(const KnownLanguages& known) {
     if (auto code = readLanguageCode(sourceLanguageKey, known, LanguageRole::source))
         m_sourceLanguage = SourceLanguage::language(*code);
 }
 
-void SettingsStore::loadTargetLanguage(const KnownLanguages& known)
-{
+void SettingsStore::loadTargetLanguage(const KnownLanguages& known) {
     if (auto code = readLanguageCode(targetLanguageKey, known, LanguageRole::target))
         m_targetLanguageCode = *code;
 }
 
 // Absent gives nullopt, a wrong type is discarded (nullopt too), a string list is sanitised.
-std::optional<QList<CustomInstruction>> SettingsStore::readInstructionList(const QString& key)
-{
+std::optional<QList<CustomInstruction>> SettingsStore::readInstructionList(const QString& key) {
     const QVariant stored = m_defaults.value(key);
     if (!stored.isValid())
         return std::nullopt;
@@ -103,13 +97,12 @@ std::optional<QList<CustomInstruction>> SettingsStore::readInstructionList(const
     return CustomInstruction::sanitizedInstructions(stored.toStringList());
 }
 
-void SettingsStore::loadCommonInstructions()
-{
-    m_commonInstructions = readInstructionList(commonInstructionsKey).value_or(QList<CustomInstruction>{});
+void SettingsStore::loadCommonInstructions() {
+    m_commonInstructions =
+        readInstructionList(commonInstructionsKey).value_or(QList<CustomInstruction>{});
 }
 
-void SettingsStore::loadModes()
-{
+void SettingsStore::loadModes() {
     const QVariant stored = m_defaults.value(modesKey);
     std::optional<QList<TranslationMode>> decoded;
     if (stored.isValid()) {
@@ -146,11 +139,10 @@ void SettingsStore::loadModes()
     m_defaults.remove(legacyInstructionsKey);
 }
 
-void SettingsStore::loadActiveMode()
-{
+void SettingsStore::loadActiveMode() {
     const QVariant stored = m_defaults.value(activeModeIDKey);
-    const QUuid id = stored.typeId() == QMetaType::QString ? QUuid::fromString(stored.toString())
-                                                           : QUuid();
+    const QUuid id =
+        stored.typeId() == QMetaType::QString ? QUuid::fromString(stored.toString()) : QUuid();
     if (!id.isNull() && namesAMode(id)) {
         m_activeModeID = id;
         return;
@@ -160,8 +152,7 @@ void SettingsStore::loadActiveMode()
 }
 
 void SettingsStore::loadShortcut(
-    const std::function<bool(const KeyCombination&)>& isShortcutAcceptable)
-{
+    const std::function<bool(const KeyCombination&)>& isShortcutAcceptable) {
     const QVariant stored = m_defaults.value(translateShortcutKey);
     if (stored.typeId() != QMetaType::QByteArray)
         return; // absent, or a value of another type, which stays in place
@@ -172,16 +163,14 @@ void SettingsStore::loadShortcut(
         discard(translateShortcutKey);
 }
 
-void SettingsStore::loadDockIcon()
-{
+void SettingsStore::loadDockIcon() {
     const QVariant stored = m_defaults.value(showsDockIconKey);
     m_showsDockIcon = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
 }
 
 // Assignments and write-back
 
-void SettingsStore::setSourceLanguage(const SourceLanguage& source)
-{
+void SettingsStore::setSourceLanguage(const SourceLanguage& source) {
     if (m_sourceLanguage != source) {
         m_sourceLanguage = source;
         emit sourceLanguageChanged();
@@ -192,8 +181,7 @@ void SettingsStore::setSourceLanguage(const SourceLanguage& source)
         m_defaults.setValue(sourceLanguageKey, m_sourceLanguage.code());
 }
 
-void SettingsStore::setTargetLanguageCode(const QString& code)
-{
+void SettingsStore::setTargetLanguageCode(const QString& code) {
     if (m_targetLanguageCode != code) {
         m_targetLanguageCode = code;
         emit targetLanguageCodeChanged();
@@ -201,8 +189,7 @@ void SettingsStore::setTargetLanguageCode(const QString& code)
     m_defaults.setValue(targetLanguageKey, m_targetLanguageCode);
 }
 
-void SettingsStore::setModes(const QList<TranslationMode>& modes)
-{
+void SettingsStore::setModes(const QList<TranslationMode>& modes) {
     if (modes.isEmpty()) {
         setModes({messageMode()});
         return;
@@ -216,8 +203,7 @@ void SettingsStore::setModes(const QList<TranslationMode>& modes)
         setActiveModeID(m_modes.first().id);
 }
 
-void SettingsStore::setActiveModeID(const QUuid& id)
-{
+void SettingsStore::setActiveModeID(const QUuid& id) {
     const QUuid active = namesAMode(id) ? id : m_modes.first().id;
     if (m_activeModeID != active) {
         m_activeModeID = active;
@@ -226,8 +212,7 @@ void SettingsStore::setActiveModeID(const QUuid& id)
     m_defaults.setValue(activeModeIDKey, storedForm(m_activeModeID));
 }
 
-void SettingsStore::setCommonInstructions(const QList<CustomInstruction>& instructions)
-{
+void SettingsStore::setCommonInstructions(const QList<CustomInstruction>& instructions) {
     if (m_commonInstructions != instructions) {
         m_commonInstructions = instructions;
         emit commonInstructionsChanged();
@@ -238,8 +223,7 @@ void SettingsStore::setCommonInstructions(const QList<CustomInstruction>& instru
         m_defaults.setValue(commonInstructionsKey, textsOf(m_commonInstructions));
 }
 
-void SettingsStore::setTranslateShortcut(const KeyCombination& shortcut)
-{
+void SettingsStore::setTranslateShortcut(const KeyCombination& shortcut) {
     if (m_translateShortcut != shortcut) {
         m_translateShortcut = shortcut;
         emit translateShortcutChanged();
@@ -247,8 +231,7 @@ void SettingsStore::setTranslateShortcut(const KeyCombination& shortcut)
     m_defaults.setValue(translateShortcutKey, m_translateShortcut.toJson());
 }
 
-void SettingsStore::setShowsDockIcon(bool shows)
-{
+void SettingsStore::setShowsDockIcon(bool shows) {
     if (m_showsDockIcon != shows) {
         m_showsDockIcon = shows;
         emit showsDockIconChanged();
@@ -259,39 +242,34 @@ void SettingsStore::setShowsDockIcon(bool shows)
         m_defaults.setValue(showsDockIconKey, false);
 }
 
-void SettingsStore::saveModes()
-{
+void SettingsStore::saveModes() {
     // The encoder cannot fail on these values (strings and UUIDs only), so nothing is left to log.
     m_defaults.setValue(modesKey, TranslationMode::encodeList(m_modes));
 }
 
 // Questions and operations
 
-TranslationOptions SettingsStore::translationOptions() const
-{
+TranslationOptions SettingsStore::translationOptions() const {
     return {m_sourceLanguage, m_targetLanguageCode,
-            CustomInstruction::normalizedInstructionTexts(textsOf(m_commonInstructions)
-                                                          + textsOf(activeMode().instructions))};
+            CustomInstruction::normalizedInstructionTexts(textsOf(m_commonInstructions) +
+                                                          textsOf(activeMode().instructions))};
 }
 
-const TranslationMode& SettingsStore::activeMode() const
-{
+const TranslationMode& SettingsStore::activeMode() const {
     for (const auto& mode : m_modes)
         if (mode.id == m_activeModeID)
             return mode;
     return m_modes.first();
 }
 
-TranslationMode SettingsStore::addMode()
-{
+TranslationMode SettingsStore::addMode() {
     TranslationMode mode;
     mode.name = LocalizedFormat::withInteger(tr("Mode %lld"), m_modes.size() + 1);
     setModes(m_modes + QList<TranslationMode>{mode});
     return mode;
 }
 
-void SettingsStore::deleteMode(const QUuid& id)
-{
+void SettingsStore::deleteMode(const QUuid& id) {
     if (m_modes.size() < 2)
         return;
     auto remaining = m_modes;
@@ -299,39 +277,34 @@ void SettingsStore::deleteMode(const QUuid& id)
     setModes(remaining);
 }
 
-int SettingsStore::modePosition(const QUuid& id) const
-{
+int SettingsStore::modePosition(const QUuid& id) const {
     for (qsizetype i = 0; i < m_modes.size(); ++i)
         if (m_modes.at(i).id == id)
             return int(i + 1);
     return 1;
 }
 
-bool SettingsStore::canAddInstruction(const QUuid& modeID) const
-{
+bool SettingsStore::canAddInstruction(const QUuid& modeID) const {
     for (const auto& mode : m_modes)
         if (mode.id == modeID)
-            return m_commonInstructions.size() + mode.instructions.size()
-                < TextLimits::maxReachableInstructions;
+            return m_commonInstructions.size() + mode.instructions.size() <
+                   TextLimits::maxReachableInstructions;
     return false;
 }
 
-bool SettingsStore::canAddCommonInstruction() const
-{
+bool SettingsStore::canAddCommonInstruction() const {
     return std::all_of(m_modes.cbegin(), m_modes.cend(), [&](const TranslationMode& mode) {
-        return m_commonInstructions.size() + mode.instructions.size()
-            < TextLimits::maxReachableInstructions;
+        return m_commonInstructions.size() + mode.instructions.size() <
+               TextLimits::maxReachableInstructions;
     });
 }
 
-bool SettingsStore::namesAMode(const QUuid& id) const
-{
+bool SettingsStore::namesAMode(const QUuid& id) const {
     return std::any_of(m_modes.cbegin(), m_modes.cend(),
                        [&](const TranslationMode& mode) { return mode.id == id; });
 }
 
-TranslationMode SettingsStore::messageMode(QList<CustomInstruction> instructions)
-{
+TranslationMode SettingsStore::messageMode(QList<CustomInstruction> instructions) {
     TranslationMode mode;
     mode.name = tr("Message");
     mode.instructions = std::move(instructions);

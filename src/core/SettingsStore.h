@@ -25,13 +25,14 @@ class SettingsStore : public QObject {
     Q_PROPERTY(QString targetLanguageCode READ targetLanguageCode WRITE setTargetLanguageCode NOTIFY
                    targetLanguageCodeChanged)
     Q_PROPERTY(QList<TranslationMode> modes READ modes WRITE setModes NOTIFY modesChanged)
-    Q_PROPERTY(QUuid activeModeID READ activeModeID WRITE setActiveModeID NOTIFY activeModeIDChanged)
+    Q_PROPERTY(
+        QUuid activeModeID READ activeModeID WRITE setActiveModeID NOTIFY activeModeIDChanged)
     Q_PROPERTY(QList<CustomInstruction> commonInstructions READ commonInstructions WRITE
                    setCommonInstructions NOTIFY commonInstructionsChanged)
     Q_PROPERTY(KeyCombination translateShortcut READ translateShortcut WRITE setTranslateShortcut
                    NOTIFY translateShortcutChanged)
-    Q_PROPERTY(bool showsDockIcon READ showsDockIcon WRITE setShowsDockIcon NOTIFY
-                   showsDockIconChanged)
+    Q_PROPERTY(
+        bool showsDockIcon READ showsDockIcon WRITE setShowsDockIcon NOTIFY showsDockIconChanged)
 
 public:
     static inline const QString sourceLanguageKey = QStringLiteral("translation.sourceLanguage");
@@ -64,7 +65,8 @@ public:
     const QString& targetLanguageCode() const { return m_targetLanguageCode; }
     void setTargetLanguageCode(const QString& code);
     const QList<TranslationMode>& modes() const { return m_modes; }
-    // An empty list becomes one mode named "Message"; an active mode that is gone moves to the first.
+    // An empty list becomes one mode named "Message"; an active mode that is gone moves to the
+    // first.
     void setModes(const QList<TranslationMode>& modes);
     const QUuid& activeModeID() const { return m_activeModeID; }
     // An identifier that names no mode becomes the first mode's.
@@ -94,9 +96,8 @@ public:
 
     // The stored code in the list's own letter case, the code unchanged when the list cannot judge
     // it, or nullopt when refused (empty, or missing from a list DeepL gave).
-    static std::optional<QString> validatedLanguageCode(const QString& code,
-                                                        const KnownLanguages& known,
-                                                        LanguageRole role);
+    static std::optional<QString>
+    validatedLanguageCode(const QString& code, const KnownLanguages& known, LanguageRole role);
 
 signals:
     void sourceLanguageChanged();

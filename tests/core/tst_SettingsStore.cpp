@@ -21,16 +21,14 @@ const QString shortcutKey = QStringLiteral("shortcut.translateAndReplace");
 const QString dockKey = QStringLiteral("app.showsDockIcon");
 
 // A list as DeepL gives it: "en" only as source, the English variants only as targets.
-Languages deeplList()
-{
+Languages deeplList() {
     return {{QStringLiteral("de"), QStringLiteral("German"), true, true},
             {QStringLiteral("en"), QStringLiteral("English"), true, false},
             {QStringLiteral("en-GB"), QStringLiteral("English (British)"), false, true},
             {QStringLiteral("en-US"), QStringLiteral("English (American)"), false, true},
             {QStringLiteral("fr"), QStringLiteral("French"), true, true}};
 }
-Languages builtInList()
-{
+Languages builtInList() {
     return {{QStringLiteral("en"), QStringLiteral("English"), true, false},
             {QStringLiteral("en-GB"), QStringLiteral("English (British)"), false, true},
             {QStringLiteral("en-US"), QStringLiteral("English (American)"), false, true},
@@ -38,20 +36,19 @@ Languages builtInList()
 }
 
 // Stands in for the shortcut rules: anything held with command is taken by applications.
-bool withoutCommand(const KeyCombination& shortcut)
-{
+bool withoutCommand(const KeyCombination& shortcut) {
     return !shortcut.modifiers.contains(KeyCombination::Modifiers::command);
 }
 
-QString discardedLine(const QString& key)
-{
+QString discardedLine(const QString& key) {
     return QStringLiteral("Réglage « %1 » invalide, valeur par défaut rétablie").arg(key);
 }
 
-QString storedID(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString storedID(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
-TranslationMode mode(const QString& name, const QStringList& texts = {})
-{
+TranslationMode mode(const QString& name, const QStringList& texts = {}) {
     TranslationMode mode;
     mode.name = name;
     for (const auto& text : texts)
@@ -59,13 +56,11 @@ TranslationMode mode(const QString& name, const QStringList& texts = {})
     return mode;
 }
 
-QList<CustomInstruction> instructions(const QStringList& texts)
-{
+QList<CustomInstruction> instructions(const QStringList& texts) {
     return mode(QString(), texts).instructions;
 }
 
-QStringList textsOf(const QList<CustomInstruction>& instructions)
-{
+QStringList textsOf(const QList<CustomInstruction>& instructions) {
     QStringList texts;
     for (const auto& instruction : instructions)
         texts << instruction.text;
@@ -80,26 +75,22 @@ class tst_SettingsStore : public QObject {
 private:
     InMemoryUserDefaults m_defaults;
 
-    std::unique_ptr<SettingsStore> makeStore(Known known = {deeplList(), true})
-    {
+    std::unique_ptr<SettingsStore> makeStore(Known known = {deeplList(), true}) {
         auto store = std::make_unique<SettingsStore>(m_defaults, std::move(known), withoutCommand);
         return store;
     }
-    void storeModes(const QList<TranslationMode>& modes)
-    {
+    void storeModes(const QList<TranslationMode>& modes) {
         m_defaults.setValue(modesKey, TranslationMode::encodeList(modes));
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_defaults = InMemoryUserDefaults();
         // Every expected log line is announced with ignoreMessage; any other fails the test.
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     }
 
-    void firstLaunch_givesTheDefaults_andWritesOnlyTheModes()
-    {
+    void firstLaunch_givesTheDefaults_andWritesOnlyTheModes() {
         const auto store = makeStore();
         QVERIFY(store->sourceLanguage().isAutomatic());
         QCOMPARE(store->targetLanguageCode(), QStringLiteral("en-US"));
@@ -117,14 +108,14 @@ private slots:
                  (QSet<QString>{modesKey, activeKey}));
         QCOMPARE(m_defaults.values().keys(), (QStringList{activeKey, modesKey}));
         QCOMPARE(m_defaults.value(activeKey).toString(), storedID(store->modes().at(0).id));
-        const auto storedModes = TranslationMode::decodeList(m_defaults.value(modesKey).toByteArray());
+        const auto storedModes =
+            TranslationMode::decodeList(m_defaults.value(modesKey).toByteArray());
         QVERIFY(storedModes);
         QCOMPARE(storedModes->size(), 2);
         QCOMPARE(storedModes->at(1).id, store->modes().at(1).id);
     }
 
-    void storedLanguageCodes_areCheckedOnlyAgainstAListFromDeepL_data()
-    {
+    void storedLanguageCodes_areCheckedOnlyAgainstAListFromDeepL_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<Known>("known");
@@ -135,8 +126,8 @@ private slots:
         const Known builtIn{builtInList(), false};
         QTest::newRow("target in another case takes the list's case")
             << targetKey << QVariant(QStringLiteral("EN-us")) << fetched << "en-US" << false;
-        QTest::newRow("source in the list") << sourceKey << QVariant(QStringLiteral("DE")) << fetched
-                                            << "de" << false;
+        QTest::newRow("source in the list")
+            << sourceKey << QVariant(QStringLiteral("DE")) << fetched << "de" << false;
         QTest::newRow("source missing from DeepL's list")
             << sourceKey << QVariant(QStringLiteral("xx")) << fetched << "" << true;
         QTest::newRow("target-only language as source")
@@ -154,8 +145,7 @@ private slots:
         QTest::newRow("empty code") << targetKey << QVariant(QString()) << builtIn << "" << true;
         QTest::newRow("not a string") << sourceKey << QVariant(qint64(3)) << builtIn << "" << true;
     }
-    void storedLanguageCodes_areCheckedOnlyAgainstAListFromDeepL()
-    {
+    void storedLanguageCodes_areCheckedOnlyAgainstAListFromDeepL() {
         QFETCH(QString, key);
         QFETCH(QVariant, stored);
         QFETCH(Known, known);
@@ -178,8 +168,7 @@ private slots:
         QCOMPARE(m_defaults.value(key), discarded ? QVariant() : stored);
     }
 
-    void commonInstructions_ofAnotherType_areDiscarded()
-    {
+    void commonInstructions_ofAnotherType_areDiscarded() {
         m_defaults.setValue(commonKey, QVariantList{QStringLiteral("a"), 1});
         QTest::ignoreMessage(QtWarningMsg, qPrintable(discardedLine(commonKey)));
         const auto store = makeStore();
@@ -187,8 +176,7 @@ private slots:
         QVERIFY(!m_defaults.contains(commonKey));
     }
 
-    void legacyList_becomesTheMessageModeWhenNoModesAreStored()
-    {
+    void legacyList_becomesTheMessageModeWhenNoModesAreStored() {
         m_defaults.setValue(legacyKey, QStringList{"one", " ", "two", "three"});
         const auto store = makeStore();
         QCOMPARE(textsOf(store->modes().at(0).instructions), (QStringList{"one", "two", "three"}));
@@ -198,8 +186,7 @@ private slots:
         QCOMPARE(textsOf(stored->at(0).instructions), (QStringList{"one", "two", "three"}));
     }
 
-    void legacyList_isDroppedWhenModesAreStored()
-    {
+    void legacyList_isDroppedWhenModesAreStored() {
         const auto own = mode(QStringLiteral("Mine"), {"x"});
         storeModes({own});
         m_defaults.setValue(legacyKey, QStringList{"old"});
@@ -210,16 +197,14 @@ private slots:
         QVERIFY(!m_defaults.contains(legacyKey));
     }
 
-    void invalidStoredModes_giveTheDefaultModes_data()
-    {
+    void invalidStoredModes_giveTheDefaultModes_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("empty array") << QVariant(QByteArray("[]"));
         QTest::newRow("mode without id") << QVariant(QByteArray(R"([{"name":"a"}])"));
         QTest::newRow("not JSON") << QVariant(QByteArray("[{"));
         QTest::newRow("not data") << QVariant(QStringLiteral("[]"));
     }
-    void invalidStoredModes_giveTheDefaultModes()
-    {
+    void invalidStoredModes_giveTheDefaultModes() {
         QFETCH(QVariant, stored);
         m_defaults.setValue(modesKey, stored);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(discardedLine(modesKey)));
@@ -229,8 +214,7 @@ private slots:
         QCOMPARE(TranslationMode::decodeList(m_defaults.value(modesKey).toByteArray())->size(), 2);
     }
 
-    void duplicateModeIDs_areRepairedOnce()
-    {
+    void duplicateModeIDs_areRepairedOnce() {
         auto first = mode(QStringLiteral("A"));
         auto second = mode(QStringLiteral("B"), {"b"});
         second.id = first.id;
@@ -250,15 +234,13 @@ private slots:
         QVERIFY(m_defaults.writtenKeys().isEmpty());
     }
 
-    void activeModeID_thatNamesNoMode_becomesTheFirstAndIsStored_data()
-    {
+    void activeModeID_thatNamesNoMode_becomesTheFirstAndIsStored_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("unknown identifier") << QVariant(storedID(QUuid::createUuid()));
         QTest::newRow("not a UUID") << QVariant(QStringLiteral("nope"));
         QTest::newRow("absent") << QVariant();
     }
-    void activeModeID_thatNamesNoMode_becomesTheFirstAndIsStored()
-    {
+    void activeModeID_thatNamesNoMode_becomesTheFirstAndIsStored() {
         QFETCH(QVariant, stored);
         const auto a = mode(QStringLiteral("A"));
         const auto b = mode(QStringLiteral("B"));
@@ -270,8 +252,7 @@ private slots:
         QCOMPARE(m_defaults.value(activeKey).toString(), storedID(a.id));
     }
 
-    void activeModeID_inLowerCase_isAccepted()
-    {
+    void activeModeID_inLowerCase_isAccepted() {
         const auto a = mode(QStringLiteral("A"));
         const auto b = mode(QStringLiteral("B"));
         storeModes({a, b});
@@ -281,8 +262,7 @@ private slots:
         QVERIFY(m_defaults.writtenKeys().isEmpty());
     }
 
-    void storedShortcut_data()
-    {
+    void storedShortcut_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<KeyCombination>("expected");
         QTest::addColumn<bool>("discarded");
@@ -293,13 +273,12 @@ private slots:
         QTest::newRow("refused by the shortcut test")
             << QVariant(KeyCombination{17, KeyCombination::Modifiers::command}.toJson()) << fallback
             << true << false;
-        QTest::newRow("undecodable") << QVariant(QByteArray(R"({"keyCode":-1,"modifiers":2})"))
-                                     << fallback << true << false;
+        QTest::newRow("undecodable")
+            << QVariant(QByteArray(R"({"keyCode":-1,"modifiers":2})")) << fallback << true << false;
         QTest::newRow("another type stays in place")
             << QVariant(QStringLiteral("{}")) << fallback << false << true;
     }
-    void storedShortcut()
-    {
+    void storedShortcut() {
         QFETCH(QVariant, stored);
         QFETCH(KeyCombination, expected);
         QFETCH(bool, discarded);
@@ -311,16 +290,14 @@ private slots:
         QCOMPARE(m_defaults.contains(shortcutKey), kept);
     }
 
-    void storedDockIcon_data()
-    {
+    void storedDockIcon_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<bool>("expected");
         QTest::newRow("false") << QVariant(false) << false;
         QTest::newRow("true") << QVariant(true) << true;
         QTest::newRow("a string") << QVariant(QStringLiteral("false")) << true;
     }
-    void storedDockIcon()
-    {
+    void storedDockIcon() {
         QFETCH(QVariant, stored);
         QFETCH(bool, expected);
         m_defaults.setValue(dockKey, stored);
@@ -328,8 +305,7 @@ private slots:
         QCOMPARE(m_defaults.value(dockKey), stored);
     }
 
-    void assignments_writeBack()
-    {
+    void assignments_writeBack() {
         const auto store = makeStore();
         store->setSourceLanguage(SourceLanguage::language(QStringLiteral("de")));
         QCOMPARE(m_defaults.value(sourceKey), QVariant(QStringLiteral("de")));
@@ -351,8 +327,7 @@ private slots:
         QCOMPARE(KeyCombination::fromJson(m_defaults.value(shortcutKey).toByteArray()), f5);
     }
 
-    void sameValueTwice_notifiesOnceButWritesTwice()
-    {
+    void sameValueTwice_notifiesOnceButWritesTwice() {
         const auto store = makeStore();
         QSignalSpy changed(store.get(), &SettingsStore::targetLanguageCodeChanged);
         m_defaults.clearLog();
@@ -362,8 +337,7 @@ private slots:
         QCOMPARE(m_defaults.writtenKeys(), (QStringList{targetKey, targetKey}));
     }
 
-    void emptyModeList_becomesOneMessageMode_andTheActiveModeFollows()
-    {
+    void emptyModeList_becomesOneMessageMode_andTheActiveModeFollows() {
         const auto store = makeStore();
         QSignalSpy activeChanged(store.get(), &SettingsStore::activeModeIDChanged);
         store->setModes({});
@@ -375,8 +349,7 @@ private slots:
         QCOMPARE(TranslationMode::decodeList(m_defaults.value(modesKey).toByteArray())->size(), 1);
     }
 
-    void deleteMode_ofTheOnlyMode_doesNothing()
-    {
+    void deleteMode_ofTheOnlyMode_doesNothing() {
         const auto only = mode(QStringLiteral("Only"));
         storeModes({only});
         const auto store = makeStore();
@@ -388,8 +361,7 @@ private slots:
         QVERIFY(m_defaults.writtenKeys().isEmpty());
     }
 
-    void deleteMode_ofTheActiveMode_activatesTheRemainingOne()
-    {
+    void deleteMode_ofTheActiveMode_activatesTheRemainingOne() {
         const auto store = makeStore();
         const auto remaining = store->modes().at(1).id;
         store->deleteMode(store->activeModeID());
@@ -398,8 +370,7 @@ private slots:
         QCOMPARE(m_defaults.value(activeKey).toString(), storedID(remaining));
     }
 
-    void addMode_isNamedAfterItsPosition()
-    {
+    void addMode_isNamedAfterItsPosition() {
         const auto store = makeStore();
         const auto added = store->addMode();
         QCOMPARE(added.name, QStringLiteral("Mode 3"));
@@ -411,8 +382,7 @@ private slots:
         QCOMPARE(TranslationMode::decodeList(m_defaults.value(modesKey).toByteArray())->size(), 3);
     }
 
-    void instructionLimit_countsTheCommonInstructions()
-    {
+    void instructionLimit_countsTheCommonInstructions() {
         const auto five = mode(QStringLiteral("Five"), {"1", "2", "3", "4", "5"});
         const auto six = mode(QStringLiteral("Six"), {"1", "2", "3", "4", "5", "6"});
         storeModes({five, six});
@@ -426,8 +396,7 @@ private slots:
         QVERIFY(store->canAddCommonInstruction());
     }
 
-    void translationOptions_normaliseCommonThenActiveInstructions()
-    {
+    void translationOptions_normaliseCommonThenActiveInstructions() {
         const auto store = makeStore();
         store->setCommonInstructions(instructions({" a ", " "}));
         auto modes = store->modes();
@@ -436,8 +405,8 @@ private slots:
         store->setSourceLanguage(SourceLanguage::language(QStringLiteral("fr")));
         store->setTargetLanguageCode(QStringLiteral("de"));
 
-        const TranslationOptions expected{SourceLanguage::language(QStringLiteral("fr")),
-                                          QStringLiteral("de"), {"a", "b"}};
+        const TranslationOptions expected{
+            SourceLanguage::language(QStringLiteral("fr")), QStringLiteral("de"), {"a", "b"}};
         QCOMPARE(store->translationOptions(), expected);
         QCOMPARE(m_defaults.value(commonKey), QVariant(QStringList{" a ", " "}));
     }

@@ -7,8 +7,8 @@ struct ListerGate {
     void await_resume() const noexcept {}
 };
 
-QCoro::Task<FakeLanguageLister::Outcome> FakeLanguageLister::fetchLanguages(CancellationToken token)
-{
+QCoro::Task<FakeLanguageLister::Outcome>
+FakeLanguageLister::fetchLanguages(CancellationToken token) {
     ++m_calls;
     co_await ListerGate{this};
     if (token.isCancelled())
@@ -16,8 +16,7 @@ QCoro::Task<FakeLanguageLister::Outcome> FakeLanguageLister::fetchLanguages(Canc
     co_return Outcome(m_outcome); // a copy: QCoro moves from an lvalue given to co_return
 }
 
-void FakeLanguageLister::release()
-{
+void FakeLanguageLister::release() {
     m_holding = false;
     for (auto handle : std::exchange(m_waiting, {}))
         handle.resume();
