@@ -1,5 +1,6 @@
 #include "AtspiFocusedText.h"
 
+#include "SelectionSplice.h"
 #include "TextOffsets.h"
 
 // libatspi's headers use `signals` as a name.
@@ -442,10 +443,7 @@ bool isQtApplication(AtspiAccessible* object)
 
 } // namespace
 
-// The bus has no "set the selected text": it is a delete, then an insert, whose length counts
-// bytes while its position counts characters. When the insert fails after the delete, the
-// original text goes back first, so that a fallback paste never lands on a field that has lost
-// the user's text.
+// The bus has no "set the selected text": a delete, then an insert (SelectionSplice).
 bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const QString& replacement)
 {
     AtspiAccessible* object = objectOf(element);
@@ -457,22 +455,19 @@ bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const 
     const auto selection = selectionOf(text.object);
     if (!selection)
         return false;
-    const auto [start, end] = *selection;
-    std::optional<QString> original;
-    if (end > start) {
-        original = textBetween(text.object, start, end);
-        if (!original)
-            return false;
-        CallError error;
-        if (!atspi_editable_text_delete_text(editable.object, start, end, &error) || error.failed())
-            return false;
-    }
     const bool qt = isQtApplication(object);
-    if (insertText(editable.object, start, replacement, qt))
-        return true;
-    if (original)
-        insertText(editable.object, start, *original, qt);
-    return false;
+    const SelectionSplice splice{
+        [&](int from, int to) { return textBetween(text.object, from, to); },
+        [&](int from, int to) {
+            CallError error;
+            return atspi_editable_text_delete_text(editable.object, from, to, &error)
+                   && !error.failed();
+        },
+        [&](int position, const QString& inserted) {
+            return insertText(editable.object, position, inserted, qt);
+        },
+    };
+    return splice.replace(selection->first, selection->second, replacement);
 }
 
 bool AtspiFocusedText::setSelectedRange(const FocusedTextElement& element, TextRange range)
