@@ -1,0 +1,21 @@
+#include "SystemKeyboardLayout.h"
+
+#include <QTest>
+
+// Under a platform plugin other than xcb there is no X keyboard to read.
+class tst_SystemKeyboardLayoutWithoutX : public QObject {
+    Q_OBJECT
+
+private slots:
+    void namesNoKeyAndReportsNothing()
+    {
+        SystemKeyboardLayout layout;
+        QVERIFY(!layout.isAvailable());
+        QCOMPARE(layout.character(0), std::nullopt);
+        QCOMPARE(layout.character(17), std::nullopt);
+        QCOMPARE(layout.revision(), quint64(0));
+    }
+};
+
+QTEST_MAIN(tst_SystemKeyboardLayoutWithoutX)
+#include "tst_SystemKeyboardLayoutWithoutX.moc"

@@ -1,0 +1,224 @@
+#include "ShortcutRejection.h"
+#include "SymbolicHotKeys.h"
+
+#include <QTest>
+
+using Modifiers = KeyCombination::Modifiers;
+using OptionalRejection = std::optional<ShortcutRejection>;
+using Reserved = QList<ReservedShortcut>;
+
+namespace {
+
+constexpr quint32 tKey = 17;
+constexpr quint32 tabKey = 48;
+constexpr quint32 spaceKey = 49;
+constexpr quint32 escapeKey = 53;
+constexpr quint32 f5Key = 96;
+constexpr quint32 f1Key = 122;
+
+const Modifiers command = Modifiers::command;
+const Modifiers option = Modifiers::option;
+const Modifiers control = Modifiers::control;
+const Modifiers shift = Modifiers::shift;
+
+QVariantMap entry(QVariant enabled, QVariant code, QVariant mask) {
+    QVariantMap map;
+    if (enabled.isValid())
+        map.insert(QStringLiteral("kHISymbolicHotKeyEnabled"), enabled);
+    if (code.isValid())
+        map.insert(QStringLiteral("kHISymbolicHotKeyCode"), code);
+    if (mask.isValid())
+        map.insert(QStringLiteral("kHISymbolicHotKeyModifiers"), mask);
+    return map;
+}
+
+// The system's list as parsed from entries: Spotlight and input-source switching enabled, the
+// Finder search disabled, and one enabled shortcut without a known name.
+Reserved systemList() {
+    return SymbolicHotKeys::reservedShortcuts(QVariantList{
+        entry(true, spaceKey, 0x100),
+        entry(false, spaceKey, 0x900),
+        entry(true, spaceKey, 0x1000),
+        entry(true, 7, 0x1800),
+    });
+}
+
+} // namespace
+
+class tst_ShortcutRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void validate_data() {
+        QTest::addColumn<KeyCombination>("combination");
+        QTest::addColumn<Reserved>("reserved");
+        QTest::addColumn<OptionalRejection>("expected");
+
+        const Reserved none;
+        const Reserved fixedAndSystem = SymbolicHotKeys::fixedReservedShortcuts() + systemList();
+        const OptionalRejection accepted;
+        const OptionalRejection missing = ShortcutRejection::missingModifier();
+        const OptionalRejection usedByApps = ShortcutRejection::usedByApps();
+        const OptionalRejection reservedUnnamed = ShortcutRejection::reservedBySystem();
+        auto reserved = [](const char* name) {
+            return OptionalRejection(ShortcutRejection::reservedBySystem(QString::fromUtf8(name)));
+        };
+
+        QTest::newRow("option T") << KeyCombination{tKey, option} << fixedAndSystem << accepted;
+        QTest::newRow("T alone") << KeyCombination{tKey, {}} << none << missing;
+        QTest::newRow("shift T") << KeyCombination{tKey, shift} << none << missing;
+        QTest::newRow("F5 alone") << KeyCombination{f5Key, {}} << none << accepted;
+        QTest::newRow("shift F5") << KeyCombination{f5Key, shift} << none << accepted;
+        QTest::newRow("command F5") << KeyCombination{f5Key, command} << none << accepted;
+        QTest::newRow("command shift F5") << KeyCombination{f5Key, command | shift} << none << accepted;
+        QTest::newRow("F1 alone") << KeyCombination{f1Key, {}} << none << accepted;
+        QTest::newRow("command T") << KeyCombination{tKey, command} << none << usedByApps;
+        QTest::newRow("command shift T") << KeyCombination{tKey, command | shift} << none << usedByApps;
+        QTest::newRow("command option T") << KeyCombination{tKey, command | option} << none << accepted;
+        QTest::newRow("command control T") << KeyCombination{tKey, command | control} << none << accepted;
+        QTest::newRow("command Tab, fixed list")
+            << KeyCombination{tabKey, command} << fixedAndSystem << reserved("changement d'app");
+        QTest::newRow("command Tab, no list") << KeyCombination{tabKey, command} << none << usedByApps;
+        QTest::newRow("command shift Tab")
+            << KeyCombination{tabKey, command | shift} << fixedAndSystem << reserved("changement d'app");
+        QTest::newRow("command option Escape")
+            << KeyCombination{escapeKey, command | option} << fixedAndSystem << reserved("forcer à quitter");
+        QTest::newRow("command control Q")
+            << KeyCombination{12, command | control} << fixedAndSystem << reserved("verrouillage de l'écran");
+        QTest::newRow("command Space enabled")
+            << KeyCombination{spaceKey, command} << fixedAndSystem << reserved("Spotlight");
+        QTest::newRow("command Space without the system's list")
+            << KeyCombination{spaceKey, command} << SymbolicHotKeys::fixedReservedShortcuts() << usedByApps;
+        QTest::newRow("command option Space disabled")
+            << KeyCombination{spaceKey, command | option} << fixedAndSystem << accepted;
+        QTest::newRow("control Space enabled")
+            << KeyCombination{spaceKey, control} << fixedAndSystem << reserved("source de saisie");
+        QTest::newRow("enabled without a name")
+            << KeyCombination{7, option | control} << fixedAndSystem
+            << reservedUnnamed;
+        QTest::newRow("fixed entry wins over a system entry")
+            << KeyCombination{tabKey, command}
+            << (SymbolicHotKeys::fixedReservedShortcuts() +
+                Reserved{{{tabKey, command}, QStringLiteral("autre")}})
+            << reserved("changement d'app");
+        // Stored bits beyond the four members are never registered, so they are not judged:
+        // Ctrl+T with an unknown bit is Ctrl+T.
+        QTest::newRow("unknown bit on command T")
+            << KeyCombination{tKey, Modifiers(1 | 16)} << none << usedByApps;
+        QTest::newRow("unknown bit on T alone") << KeyCombination{tKey, Modifiers(16)} << none << missing;
+        QTest::newRow("unknown bit on command Tab")
+            << KeyCombination{tabKey, Modifiers(1 | 32)} << fixedAndSystem << reserved("changement d'app");
+        QTest::newRow("unknown bit on option T")
+            << KeyCombination{tKey, Modifiers(2 | 16)} << none << accepted;
+    }
+
+    void validate() {
+        QFETCH(KeyCombination, combination);
+        QFETCH(Reserved, reserved);
+        QFETCH(OptionalRejection, expected);
+        const OptionalRejection rejection = ShortcutRejection::validate(combination, reserved);
+        QCOMPARE(rejection.has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE(rejection->kind(), expected->kind());
+            QCOMPARE(rejection->name(), expected->name());
+        }
+    }
+
+    void messages_data() {
+        QTest::addColumn<ShortcutRejection>("rejection");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("reserved, named")
+            << ShortcutRejection::reservedBySystem(QStringLiteral("Spotlight"))
+            << QStringLiteral("Ce raccourci est réservé à macOS (Spotlight).");
+        QTest::newRow("reserved, unnamed") << ShortcutRejection::reservedBySystem()
+                                           << QStringLiteral("Ce raccourci est réservé à macOS.");
+        QTest::newRow("missing modifier") << ShortcutRejection::missingModifier()
+                                          << QStringLiteral("Ajoutez au moins une touche ⌃, ⌥ ou ⌘.");
+        QTest::newRow("used by apps") << ShortcutRejection::usedByApps()
+                                      << QStringLiteral("Ce raccourci est utilisé par les commandes des apps.");
+        QTest::newRow("registration failed") << ShortcutRejection::registrationFailed()
+                                             << QStringLiteral("Ce raccourci n'a pas pu être activé.");
+    }
+
+    void messages() {
+        QFETCH(ShortcutRejection, rejection);
+        QFETCH(QString, message);
+        QCOMPARE(rejection.message(), message);
+    }
+
+    void equality() {
+        QVERIFY(ShortcutRejection::reservedBySystem(QStringLiteral("Spotlight")) !=
+                ShortcutRejection::reservedBySystem(QStringLiteral("capture d'écran")));
+        QVERIFY(ShortcutRejection::reservedBySystem() !=
+                ShortcutRejection::reservedBySystem(QString()));
+        QVERIFY(ShortcutRejection::missingModifier() == ShortcutRejection::missingModifier());
+        QVERIFY(ShortcutRejection::missingModifier() != ShortcutRejection::usedByApps());
+    }
+
+    void parseEntry_data() {
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<std::optional<ReservedShortcut>>("expected");
+        using Expected = std::optional<ReservedShortcut>;
+
+        QTest::newRow("enabled, named") << entry(true, spaceKey, 0x100)
+                                        << Expected({{spaceKey, command}, QStringLiteral("Spotlight")});
+        QTest::newRow("screenshot") << entry(true, 21, 0x300)
+                                    << Expected({{21, command | shift}, QStringLiteral("capture d'écran")});
+        QTest::newRow("control option space") << entry(true, spaceKey, 0x1800)
+                                              << Expected({{spaceKey, option | control},
+                                                           QStringLiteral("source de saisie")});
+        QTest::newRow("command control space") << entry(true, spaceKey, 0x1100)
+                                               << Expected({{spaceKey, command | control},
+                                                            QStringLiteral("emoji et symboles")});
+        QTest::newRow("finder search") << entry(true, spaceKey, 0x900)
+                                       << Expected({{spaceKey, command | option},
+                                                    QStringLiteral("recherche du Finder")});
+        QTest::newRow("other mask bits ignored") << entry(true, 7, 0x10000 | 0x200 | 0x1)
+                                                 << Expected({{7, shift}, std::nullopt});
+        QTest::newRow("largest code") << entry(true, qlonglong(4294967295), 0)
+                                      << Expected({{4294967295u, {}}, std::nullopt});
+        QTest::newRow("disabled") << entry(false, spaceKey, 0x100) << Expected();
+        QTest::newRow("enabled missing") << entry({}, spaceKey, 0x100) << Expected();
+        QTest::newRow("enabled not a boolean") << entry(QStringLiteral("yes"), spaceKey, 0x100) << Expected();
+        QTest::newRow("code missing") << entry(true, {}, 0x100) << Expected();
+        QTest::newRow("code negative") << entry(true, -1, 0x100) << Expected();
+        QTest::newRow("code too large") << entry(true, qlonglong(4294967296), 0x100) << Expected();
+        QTest::newRow("code not an integer") << entry(true, QStringLiteral("49"), 0x100) << Expected();
+        QTest::newRow("modifiers missing") << entry(true, spaceKey, {}) << Expected();
+        QTest::newRow("modifiers not an integer") << entry(true, spaceKey, 1.5) << Expected();
+    }
+
+    void parseEntry() {
+        QFETCH(QVariantMap, entry);
+        QFETCH(std::optional<ReservedShortcut>, expected);
+        QCOMPARE(SymbolicHotKeys::reservedShortcut(entry), expected);
+    }
+
+    void parseList_skipsBadEntries_data() {
+        QTest::addColumn<QVariant>("entries");
+        QTest::addColumn<QList<quint32>>("keyCodes");
+        QTest::newRow("bad entry skipped, order kept")
+            << QVariant(QVariantList{entry(true, 3, 0x100), entry(true, -1, 0x100), entry(true, 1, 0x100)})
+            << QList<quint32>{3, 1};
+        QTest::newRow("not a list") << QVariant(QStringLiteral("x")) << QList<quint32>{};
+        QTest::newRow("an element not a map")
+            << QVariant(QVariantList{entry(true, 3, 0x100), 5}) << QList<quint32>{};
+    }
+
+    void parseList_skipsBadEntries() {
+        QFETCH(QVariant, entries);
+        QFETCH(QList<quint32>, keyCodes);
+        QList<quint32> parsed;
+        for (const ReservedShortcut& shortcut : SymbolicHotKeys::reservedShortcuts(entries))
+            parsed << shortcut.combination.keyCode;
+        QCOMPARE(parsed, keyCodes);
+    }
+
+    void systemList_isEmptyHere() {
+        SymbolicHotKeys provider;
+        QVERIFY(provider.reservedShortcuts().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ShortcutRules)
+#include "tst_ShortcutRules.moc"
