@@ -1,0 +1,262 @@
+#include "KeychainStore.h"
+
+#include "Identity.h"
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+// Cancels a GCancellable from a watchdog thread once the time is up, which ends any synchronous
+// libsecret call that was given it (the calls run their own loop and honour cancellation).
+class CallDeadline {
+public:
+    explicit CallDeadline(std::chrono::milliseconds timeout)
+        : m_cancellable(g_cancellable_new())
+        , m_watchdog([this, timeout] {
+            std::unique_lock lock(m_mutex);
+            if (!m_finished.wait_for(lock, timeout, [this] { return m_done; }))
+                g_cancellable_cancel(m_cancellable);
+        }) {}
+    ~CallDeadline() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_finished.notify_one();
+        m_watchdog.join();
+        g_object_unref(m_cancellable);
+    }
+    CallDeadline(const CallDeadline&) = delete;
+    CallDeadline& operator=(const CallDeadline&) = delete;
+
+    GCancellable* cancellable() const { return m_cancellable; }
+
+private:
+    GCancellable* m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+    std::thread m_watchdog;
+};
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template<typename T> using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+struct ItemList {
+    GList* items = nullptr;
+    ~ItemList() { g_list_free_full(items, g_object_unref); }
+    bool anyLocked() const {
+        for (auto* node = items; node; node = node->next)
+            if (secret_item_get_locked(SECRET_ITEM(node->data)))
+                return true;
+        return false;
+    }
+};
+
+const SecretSchema* genericSchema() {
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.freedesktop.Secret.Generic";
+        // Items stored by other tools (secret-tool) carry no schema attribute; find them too.
+        s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+        s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return &schema;
+}
+
+KeychainError statusError(qint32 status) {
+    return KeychainError::unexpectedStatus(status);
+}
+
+KeychainError errorFrom(GError* error) {
+    std::unique_ptr<GError, decltype(&g_error_free)> owned(error, g_error_free);
+    if (error->domain == G_IO_ERROR)
+        return statusError(KeychainStore::statusNotAvailable); // no bus, cancelled by the deadline
+    if (error->domain == SECRET_ERROR)
+        return statusError(error->code == SECRET_ERROR_IS_LOCKED ? KeychainStore::statusLocked
+                                                                 : KeychainStore::statusOther);
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_ACCESS_DENIED:
+        case G_DBUS_ERROR_AUTH_FAILED:
+            return statusError(KeychainStore::statusRefused);
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_NO_REPLY:
+        case G_DBUS_ERROR_TIMEOUT:
+        case G_DBUS_ERROR_TIMED_OUT:
+        case G_DBUS_ERROR_NO_SERVER:
+        case G_DBUS_ERROR_DISCONNECTED:
+        case G_DBUS_ERROR_SPAWN_FAILED:
+        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+        case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+            return statusError(KeychainStore::statusNotAvailable);
+        default:
+            break;
+        }
+    }
+    return statusError(KeychainStore::statusOther);
+}
+
+// One operation's connection to the service, with the items that name the key.
+class Session {
+public:
+    Session(const QString& service, const QString& account, std::chrono::milliseconds timeout)
+        : m_deadline(timeout)
+        , m_attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free),
+                       g_hash_table_unref) {
+        g_hash_table_insert(m_attributes.get(), g_strdup("service"), g_strdup(qPrintable(service)));
+        g_hash_table_insert(m_attributes.get(), g_strdup("account"), g_strdup(qPrintable(account)));
+    }
+
+    GCancellable* cancellable() const { return m_deadline.cancellable(); }
+    SecretService* service() const { return m_service.get(); }
+    GHashTable* attributes() const { return m_attributes.get(); }
+
+    // Connects and finds the items; a fresh connection each time, so nothing goes stale.
+    std::optional<KeychainError> open(bool withSecrets, ItemList& found) {
+        GError* error = nullptr;
+        m_service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
+                                                 withSecrets ? SECRET_SERVICE_OPEN_SESSION
+                                                             : SECRET_SERVICE_NONE,
+                                                 cancellable(), &error));
+        if (!m_service)
+            return errorFrom(error);
+        // Locked items are listed too, but never unlocked: that would mean prompting.
+        found.items = secret_service_search_sync(service(), genericSchema(), attributes(),
+                                                 SECRET_SEARCH_ALL, cancellable(), &error);
+        if (error)
+            return errorFrom(error);
+        return std::nullopt;
+    }
+
+private:
+    CallDeadline m_deadline;
+    std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> m_attributes;
+    GObjectPtr<SecretService> m_service;
+};
+
+struct ValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+
+std::optional<KeychainError> createItem(Session& session, SecretValue* value) {
+    GError* error = nullptr;
+    GObjectPtr<SecretCollection> collection(
+        secret_collection_for_alias_sync(session.service(), SECRET_COLLECTION_DEFAULT,
+                                         SECRET_COLLECTION_NONE, session.cancellable(), &error));
+    if (error)
+        return errorFrom(error);
+    if (!collection)
+        return statusError(KeychainStore::statusNoDefaultCollection);
+    if (secret_collection_get_locked(collection.get()))
+        return statusError(KeychainStore::statusLocked);
+    const auto label = QCoreApplication::translate("KeychainStore", "Clé API DeepL de Vernel");
+    GObjectPtr<SecretItem> item(secret_item_create_sync(
+        collection.get(), genericSchema(), session.attributes(), qPrintable(label), value,
+        SECRET_ITEM_CREATE_NONE, session.cancellable(), &error));
+    if (!item)
+        return errorFrom(error);
+    return std::nullopt;
+}
+
+} // namespace
+
+KeychainStore::KeychainStore(QString service, QString account, std::chrono::milliseconds timeout)
+    : m_service(std::move(service))
+    , m_account(std::move(account))
+    , m_timeout(timeout) {}
+
+QString KeychainStore::defaultService() {
+    static const QString service =
+        QLatin1String(Identity::bundleIdentifier) + QStringLiteral(".deepl");
+    return service;
+}
+
+Result<std::optional<QString>, KeychainError> KeychainStore::read() {
+    Session session(m_service, m_account, m_timeout);
+    ItemList found;
+    if (auto error = session.open(true, found))
+        return fail(*error);
+
+    SecretItem* item = nullptr;
+    for (auto* node = found.items; node && !item; node = node->next)
+        if (!secret_item_get_locked(SECRET_ITEM(node->data)))
+            item = SECRET_ITEM(node->data);
+    if (!item && found.items)
+        return fail(statusError(statusLocked));
+    if (!item)
+        return std::optional<QString>();
+
+    GError* error = nullptr;
+    if (!secret_item_load_secret_sync(item, session.cancellable(), &error))
+        return fail(errorFrom(error));
+    std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+    if (!value)
+        return fail(KeychainError::invalidData());
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString key = decoder.decode(QByteArrayView(bytes, qsizetype(length)));
+    if (decoder.hasError())
+        return fail(KeychainError::invalidData());
+    return std::optional<QString>(std::move(key));
+}
+
+Result<void, KeychainError> KeychainStore::save(const QString& key) {
+    Session session(m_service, m_account, m_timeout);
+    ItemList found;
+    if (auto error = session.open(true, found))
+        return fail(*error);
+    if (found.anyLocked())
+        return fail(statusError(statusLocked));
+
+    const QByteArray utf8 = key.toUtf8();
+    std::unique_ptr<SecretValue, ValueUnref> value(
+        secret_value_new(utf8.constData(), utf8.size(), "text/plain"));
+    if (!found.items) {
+        if (auto error = createItem(session, value.get()))
+            return fail(*error);
+        return {};
+    }
+    // Every item that names the key gets the new value, so no stale copy is left to read.
+    for (auto* node = found.items; node; node = node->next) {
+        GError* error = nullptr;
+        if (!secret_item_set_secret_sync(SECRET_ITEM(node->data), value.get(),
+                                         session.cancellable(), &error))
+            return fail(errorFrom(error));
+    }
+    return {};
+}
+
+Result<void, KeychainError> KeychainStore::remove() {
+    Session session(m_service, m_account, m_timeout);
+    ItemList found;
+    if (auto error = session.open(false, found))
+        return fail(*error);
+    if (found.anyLocked())
+        return fail(statusError(statusLocked));
+    for (auto* node = found.items; node; node = node->next) {
+        GError* error = nullptr;
+        if (!secret_item_delete_sync(SECRET_ITEM(node->data), session.cancellable(), &error))
+            return fail(errorFrom(error));
+    }
+    return {};
+}

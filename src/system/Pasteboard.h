@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PasteboardSnapshot.h"
+
+#include <QString>
+
+#include <optional>
+
+// One system clipboard (the X11 CLIPBOARD, or the PRIMARY selection). Main thread only; the
+// contents of another owner are read with a round trip bounded by the toolkit's time-out.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    // Every real format of the current contents with its bytes; empty when nobody owns it.
+    virtual PasteboardSnapshot snapshot() = 0;
+    // Makes the snapshot's contents current, byte for byte; an empty snapshot empties it.
+    virtual void restore(const PasteboardSnapshot& snapshot) = 0;
+    // Makes `text` current as plain text, with the extra `markers` entries beside it.
+    virtual void writeText(const QString& text, const QList<PasteboardSnapshot::Entry>& markers) = 0;
+
+    // Counts the times another client took the clipboard; our own writes leave it unchanged.
+    virtual quint64 changeCount() const = 0;
+    // The plain text of the current contents.
+    virtual std::optional<QString> string() = 0;
+    // Since the last writeText, a client has fetched the text (and we still own the clipboard).
+    virtual bool wasTextFetched() const = 0;
+    // The process of the client that owns the contents; 0 when unknown or nobody owns them.
+    virtual qint32 ownerProcessIdentifier() = 0;
+};

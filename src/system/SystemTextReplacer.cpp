@@ -1,0 +1,102 @@
+#include "SystemTextReplacer.h"
+
+#include "FocusedTextAccessing.h"
+#include "FrontApplicationProviding.h"
+#include "PasteboardTextTransferring.h"
+
+namespace {
+
+// Canonically equivalent texts are the same text.
+bool sameText(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C)
+                         == b.normalized(QString::NormalizationForm_C);
+}
+
+// The part of `value` at [location, location + length), when the value is that long.
+std::optional<QString> part(const QString& value, qint64 location, qint64 length)
+{
+    if (location < 0 || length < 0 || value.size() < location + length)
+        return std::nullopt;
+    return value.mid(location, length);
+}
+
+} // namespace
+
+SystemTextReplacer::SystemTextReplacer(FrontApplicationProviding& front, FocusedTextAccessing& focus,
+                                       PasteboardTextTransferring& transfer)
+    : m_front(front)
+    , m_focus(focus)
+    , m_transfer(transfer)
+{
+}
+
+QCoro::Task<Result<void, SelectionError>> SystemTextReplacer::replace(Selection selection,
+                                                                      QString text)
+{
+    const FrontApplication front = m_front.frontApplication();
+    if (front.processIdentifier == 0 || front.processIdentifier != selection.processIdentifier
+        || front.windowIdentifier != selection.windowIdentifier)
+        co_return fail(SelectionError(SelectionError::Kind::targetChanged));
+
+    if (selection.source.isAccessibility()) {
+        const FocusedTextElement& element = selection.source.element();
+        const std::optional<TextRange> range = selection.source.range();
+        if (m_focus.isSelectedTextSettable(element)) {
+            const Outcome outcome = replaceViaAccessibility(text, element, range, selection.text);
+            if (outcome != Outcome::notApplied)
+                co_return {};
+            if (range)
+                m_focus.setSelectedRange(element, *range);
+        }
+        co_await m_transfer.paste(text);
+        co_return {};
+    }
+
+    bool terminal = front.isTerminal;
+    if (!terminal) {
+        const std::optional<FocusedTextElement> element =
+            m_focus.focusedElement(front.processIdentifier);
+        terminal = element && m_focus.isTerminal(*element);
+    }
+    if (terminal)
+        co_await m_transfer.pasteIntoTerminal(text);
+    else
+        co_await m_transfer.paste(text);
+    co_return {};
+}
+
+SystemTextReplacer::Outcome
+SystemTextReplacer::replaceViaAccessibility(const QString& replacement,
+                                            const FocusedTextElement& element,
+                                            std::optional<TextRange> range, const QString& original)
+{
+    const std::optional<QString> before = m_focus.value(element);
+    if (!m_focus.setSelectedText(element, replacement))
+        return Outcome::notApplied;
+
+    if (before && range) {
+        if (const std::optional<QString> after = m_focus.value(element)) {
+            const std::optional<QString> inPlace =
+                part(*after, range->location, replacement.size());
+            const bool foundInPlace = inPlace && sameText(*inPlace, replacement);
+            if (sameText(*after, *before)) {
+                const std::optional<QString> selected =
+                    part(*before, range->location, range->length);
+                return selected && sameText(*selected, replacement) ? Outcome::applied
+                                                                    : Outcome::notApplied;
+            }
+            // A field may store another canonical form of what it was given (composed accents):
+            // the whole value then still reads as the plain insertion.
+            const QString spliced = QString(*before).replace(range->location, range->length,
+                                                             replacement);
+            return foundInPlace || sameText(*after, spliced) ? Outcome::applied
+                                                             : Outcome::cannotTell;
+        }
+    }
+
+    const std::optional<QString> selected = m_focus.selectedText(element);
+    if (!selected || !sameText(*selected, original))
+        return Outcome::cannotTell;
+    return sameText(replacement, original) ? Outcome::cannotTell : Outcome::notApplied;
+}
