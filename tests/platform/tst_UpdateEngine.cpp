@@ -238,6 +238,18 @@ private slots:
             QCOMPARE(server->requestedPaths().size(), 0);
     }
 
+    void userCheck_redirectToAnAcceptedAddress_isFollowed() {
+        server->respond(QStringLiteral("/feed.json"),
+                        FakeUpdateFeedServer::Response{
+                            302, {}, {{"Location", server->url("/moved.json").toEncoded()}}});
+        server->respond(QStringLiteral("/moved.json"), QByteArray(R"({"releases": []})"));
+        auto engine = makeEngine(options());
+        engine->startUpdater();
+        engine->checkForUpdates();
+        QTRY_COMPARE(driver->shown.size(), size_t(1));
+        QCOMPARE(driver->last().kind, QStringLiteral("upToDate"));
+    }
+
     void install_onlyAVerifiedDownloadIsSaved_data() {
         QTest::addColumn<QString>("tampering");
         QTest::addColumn<QString>("failure"); // empty: saved
