@@ -261,6 +261,8 @@ private slots:
             << "key" << UpdateError(UpdateError::Kind::invalidSignature).description();
         QTest::newRow("missing signature")
             << "unsigned" << UpdateError(UpdateError::Kind::unsignedDownload).description();
+        QTest::newRow("download over plain http")
+            << "plain http" << UpdateError(UpdateError::Kind::insecureAddress).description();
         QTest::newRow("longer than announced")
             << "longer" << UpdateError(UpdateError::Kind::sizeMismatch).description();
         QTest::newRow("shorter than announced")
@@ -281,6 +283,9 @@ private slots:
             engineOptions.publicKey = UpdateSigningKey().publicKey();
         } else if (tampering == QLatin1String("unsigned")) {
             release.remove(QStringLiteral("signature"));
+        } else if (tampering == QLatin1String("plain http")) {
+            release.insert(QStringLiteral("url"),
+                           QStringLiteral("http://updates.example.org/v.deb"));
         } else if (tampering == QLatin1String("longer")) {
             server->respond(path, data + "x");
         } else if (tampering == QLatin1String("shorter")) {
