@@ -22,7 +22,7 @@ std::function<void()> BrevantUpdater::activateApplicationDefault()
     return [] { activateApplication(); };
 }
 
-BrevantUpdater::ControllerFactory BrevantUpdater::standardControllerFactory(UpdateDefaults& defaults)
+BrevantUpdater::ControllerFactory BrevantUpdater::standardControllerFactory(UserDefaults& defaults)
 {
     return [&defaults](StandardUserDriverDelegate& delegate) {
         return std::make_unique<StandardUpdaterController>(

@@ -413,6 +413,35 @@ bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element)
     return editable && hasState(object, ATSPI_STATE_EDITABLE);
 }
 
+namespace {
+
+// The length that goes with an inserted text counts bytes for GTK (whose bridge hands it to
+// gtk_editable_insert_text) but UTF-16 units for Qt, which cuts or pads the text to that many
+// units: a byte count would pad non-ASCII text with garbage there.
+bool insertText(AtspiEditableText* editable, int position, const QString& text, bool qt)
+{
+    const QByteArray bytes = text.toUtf8();
+    const int length = qt ? int(text.size()) : int(bytes.size());
+    CallError error;
+    return atspi_editable_text_insert_text(editable, position, bytes.constData(), length, &error)
+           && !error.failed();
+}
+
+bool isQtApplication(AtspiAccessible* object)
+{
+    CallError error;
+    GObjectRef<AtspiAccessible> application(atspi_accessible_get_application(object, &error));
+    if (!application)
+        return false;
+    // The toolkit's name is a property of the application's root object.
+    gchar* name = atspi_accessible_get_toolkit_name(application.object, &error);
+    const bool qt = name && qstrcmp(name, "Qt") == 0;
+    g_free(name);
+    return qt;
+}
+
+} // namespace
+
 // The bus has no "set the selected text": it is a delete, then an insert, whose length counts
 // bytes while its position counts characters. When the insert fails after the delete, the
 // original text goes back first, so that a fallback paste never lands on a field that has lost
@@ -438,18 +467,11 @@ bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const 
         if (!atspi_editable_text_delete_text(editable.object, start, end, &error) || error.failed())
             return false;
     }
-    const QByteArray bytes = replacement.toUtf8();
-    CallError error;
-    if (atspi_editable_text_insert_text(editable.object, start, bytes.constData(), int(bytes.size()),
-                                        &error)
-        && !error.failed())
+    const bool qt = isQtApplication(object);
+    if (insertText(editable.object, start, replacement, qt))
         return true;
-    if (original) {
-        const QByteArray originalBytes = original->toUtf8();
-        CallError restoreError;
-        atspi_editable_text_insert_text(editable.object, start, originalBytes.constData(),
-                                        int(originalBytes.size()), &restoreError);
-    }
+    if (original)
+        insertText(editable.object, start, *original, qt);
     return false;
 }
 

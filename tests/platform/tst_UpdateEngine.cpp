@@ -1,6 +1,6 @@
 #include "FakeClock.h"
 #include "FakeUpdateFeedServer.h"
-#include "InMemoryUpdateDefaults.h"
+#include "InMemoryUserDefaults.h"
 #include "RecordingUpdateUserDriver.h"
 #include "UpdateSigningKey.h"
 #include "update/StandardUpdaterController.h"
@@ -56,7 +56,7 @@ class tst_UpdateEngine : public QObject {
     std::unique_ptr<QTemporaryDir> downloads;
     std::unique_ptr<QTemporaryDir> temporary;
     std::unique_ptr<UpdateSigningKey> key;
-    InMemoryUpdateDefaults defaults;
+    std::unique_ptr<InMemoryUserDefaults> defaults;
     FakeClock clock;
     QDateTime wallNow;
     RecordingDelegate delegate;
@@ -80,7 +80,7 @@ class tst_UpdateEngine : public QObject {
         auto recording = std::make_unique<RecordingUpdateUserDriver>();
         driver = recording.get();
         return std::make_unique<StandardUpdaterController>(
-            std::move(engineOptions), defaults, clock, [this] { return wallNow; }, &delegate,
+            std::move(engineOptions), *defaults, clock, [this] { return wallNow; }, &delegate,
             std::move(recording));
     }
 
@@ -124,7 +124,7 @@ private slots:
         downloads = std::make_unique<QTemporaryDir>();
         temporary = std::make_unique<QTemporaryDir>();
         key = std::make_unique<UpdateSigningKey>();
-        defaults.values.clear();
+        defaults = std::make_unique<InMemoryUserDefaults>();
         delegate.calls.clear();
         opened.urls.clear();
         wallNow = QDateTime(QDate(2026, 12, 19), QTime(8, 0), Qt::UTC);
@@ -199,7 +199,7 @@ private slots:
         } else {
             QVERIFY(delegate.calls.empty());
         }
-        QVERIFY(defaults.stringValue(StandardUpdaterController::lastCheckKey));
+        QVERIFY(defaults->contains(StandardUpdaterController::lastCheckKey));
     }
 
     void userCheck_refusedFeed_isReportedAndNothingIsOffered_data()
@@ -217,6 +217,8 @@ private slots:
                                    << UpdateError(UpdateError::Kind::feedTooLarge);
         QTest::newRow("server error") << valid << 500 << true
                                       << UpdateError(UpdateError::Kind::serverError, 500);
+        QTest::newRow("redirect to plain http") << QByteArray() << 302 << true
+                                                << UpdateError(UpdateError::Kind::insecureAddress);
     }
 
     void userCheck_refusedFeed_isReportedAndNothingIsOffered()
@@ -225,7 +227,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, plainHttpAllowed);
         QFETCH(UpdateError, error);
-        server->respond(QStringLiteral("/feed.json"), FakeUpdateFeedServer::Response{status, body, {}});
+        FakeUpdateFeedServer::Response response{status, body, {}};
+        if (status == 302)
+            response.headers.push_back({"Location", "http://updates.example.org/feed.json"});
+        server->respond(QStringLiteral("/feed.json"), response);
         UpdateEngineOptions engineOptions = options();
         engineOptions.allowsPlainHttpOnLoopback = plainHttpAllowed;
         auto engine = makeEngine(engineOptions);
@@ -237,7 +242,7 @@ private slots:
         QCOMPARE(driver->last().text, error.description());
         QVERIFY(engine->canCheckForUpdates());
         QVERIFY(!driver->installLast);
-        QVERIFY(!defaults.stringValue(StandardUpdaterController::lastCheckKey));
+        QVERIFY(!defaults->contains(StandardUpdaterController::lastCheckKey));
         if (!plainHttpAllowed)
             QCOMPARE(server->requestedPaths().size(), 0);
     }
@@ -308,6 +313,18 @@ private slots:
             QVERIFY(!server->requestedPaths().contains(path));
     }
 
+    void destroyedWhileChecking_leavesNothingRunning()
+    {
+        publishFeed({publishRelease(QStringLiteral("1.1"))});
+        auto engine = makeEngine(options());
+        engine->startUpdater();
+        engine->checkForUpdates();
+        QVERIFY(!engine->canCheckForUpdates());
+        engine.reset();
+        QTest::qWait(100);
+        QCOMPARE(clock.pendingSleepers(), 0);
+    }
+
     void install_neverReplacesAFileOfTheUser()
     {
         publishFeed({publishRelease(QStringLiteral("1.1"))});
@@ -341,8 +358,8 @@ private slots:
         QCOMPARE(driver->last().kind, QStringLiteral("updateFound"));
         QCOMPARE(driver->last().presentation, UpdateUserDriver::Presentation::gentle);
         QCOMPARE(delegate.calls, (std::vector<std::pair<bool, bool>>{{true, false}}));
-        QCOMPARE(*defaults.stringValue(StandardUpdaterController::lastCheckKey),
-                 wallNow.toString(Qt::ISODateWithMs));
+        QCOMPARE(defaults->value(StandardUpdaterController::lastCheckKey),
+                 QVariant(wallNow.toString(Qt::ISODateWithMs)));
 
         pass(23h + 59min);
         QTest::qWait(50);
@@ -354,7 +371,7 @@ private slots:
     void schedule_countsFromTheStoredLastCheck_acrossRestarts()
     {
         publishFeed({});
-        defaults.setString(StandardUpdaterController::lastCheckKey,
+        defaults->setValue(StandardUpdaterController::lastCheckKey,
                            wallNow.addSecs(-20 * 3600).toString(Qt::ISODateWithMs));
         auto engine = makeEngine(options());
         engine->startUpdater();
@@ -370,7 +387,7 @@ private slots:
     void schedule_lastCheckInTheFuture_countsFromNow()
     {
         publishFeed({});
-        defaults.setString(StandardUpdaterController::lastCheckKey,
+        defaults->setValue(StandardUpdaterController::lastCheckKey,
                            wallNow.addDays(300).toString(Qt::ISODateWithMs));
         auto engine = makeEngine(options());
         engine->startUpdater();
@@ -390,7 +407,7 @@ private slots:
         QTRY_COMPARE(feedRequests(), 1);
         QTRY_VERIFY(engine->canCheckForUpdates());
         QVERIFY(driver->shown.empty());
-        QVERIFY(!defaults.stringValue(StandardUpdaterController::lastCheckKey));
+        QVERIFY(!defaults->contains(StandardUpdaterController::lastCheckKey));
 
         pass(59min);
         QTest::qWait(50);
@@ -404,7 +421,7 @@ private slots:
         publishFeed({});
         auto engine = makeEngine(options());
         engine->setAutomaticallyChecksForUpdates(false);
-        QCOMPARE(defaults.boolValue(StandardUpdaterController::automaticChecksKey), false);
+        QCOMPARE(defaults->value(StandardUpdaterController::automaticChecksKey), QVariant(false));
         engine->startUpdater();
         pass(48h);
         QTest::qWait(50);

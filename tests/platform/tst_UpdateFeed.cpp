@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -254,6 +256,37 @@ private slots:
         UpdateEngineOptions options;
         options.allowsPlainHttpOnLoopback = loopbackAllowed;
         QCOMPARE(options.acceptsAddress(QUrl(url)), accepted);
+    }
+
+    // The release tool's key pair and signatures are what the engine verifies.
+    void signingTool_signaturesVerifyWithItsPublicKey()
+    {
+        const QString tool = qEnvironmentVariable("VERNEL_BINARY_DIR")
+            + QStringLiteral("/tools/update-sign/vernel-update-sign");
+        QTemporaryDir folder;
+        const QString secret = folder.filePath(QStringLiteral("secret.key"));
+        QProcess keygen;
+        keygen.start(tool, {QStringLiteral("keygen"), secret});
+        QVERIFY(keygen.waitForFinished());
+        QCOMPARE(keygen.exitCode(), 0);
+        const QByteArray publicKey = QByteArray::fromHex(keygen.readAllStandardOutput().trimmed());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(secret) & others, QFile::Permissions());
+
+        QFile package(folder.filePath(QStringLiteral("vernel_1.1.deb")));
+        QVERIFY(package.open(QIODevice::WriteOnly));
+        package.write(QByteArray("package").repeated(500));
+        package.close();
+        QProcess sign;
+        sign.start(tool, {QStringLiteral("sign"), secret, package.fileName()});
+        QVERIFY(sign.waitForFinished());
+        QCOMPARE(sign.exitCode(), 0);
+        const QByteArray signature = QByteArray::fromBase64(sign.readAllStandardOutput().trimmed());
+
+        QVERIFY(UpdateSignatureVerifier(publicKey).verifyFile(package.fileName(), signature));
+        QVERIFY(!UpdateSignatureVerifier(UpdateSigningKey().publicKey())
+                     .verifyFile(package.fileName(), signature));
     }
 
     void build_providesTheBuiltInKey()

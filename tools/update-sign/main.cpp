@@ -24,11 +24,11 @@ int keygen(const QString& secretPath)
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
     crypto_sign_keypair(publicKey, secretKey);
     QFile file(secretPath);
-    if (file.exists() || !file.open(QIODevice::WriteOnly)) {
+    // Created readable by its owner only, and never over an existing key.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
         QTextStream(stderr) << "cannot create " << secretPath << " (it must not exist yet)\n";
         return 1;
     }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(QByteArray(reinterpret_cast<const char*>(secretKey), sizeof secretKey).toBase64());
     file.write("\n");
     sodium_memzero(secretKey, sizeof secretKey);

@@ -49,7 +49,7 @@ QString numberedName(const QString& name, int attempt)
 } // namespace
 
 StandardUpdaterController::StandardUpdaterController(UpdateEngineOptions options,
-                                                     UpdateDefaults& defaults, Clock& clock,
+                                                     UserDefaults& defaults, Clock& clock,
                                                      std::function<QDateTime()> wallClock,
                                                      StandardUserDriverDelegate* delegate,
                                                      std::unique_ptr<UpdateUserDriver> driver,
@@ -105,12 +105,13 @@ void StandardUpdaterController::startUpdater()
 
 bool StandardUpdaterController::automaticallyChecksForUpdates() const
 {
-    return m_defaults.boolValue(automaticChecksKey).value_or(true);
+    const QVariant stored = m_defaults.value(automaticChecksKey);
+    return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
 }
 
 void StandardUpdaterController::setAutomaticallyChecksForUpdates(bool enabled)
 {
-    m_defaults.setBool(automaticChecksKey, enabled);
+    m_defaults.setValue(automaticChecksKey, enabled);
     reschedule();
 }
 
@@ -139,7 +140,7 @@ QCoro::Task<> StandardUpdaterController::check(bool userInitiated)
             m_notBefore = m_wallClock().addSecs(std::chrono::seconds(retryAfterFailure).count());
         co_return;
     }
-    m_defaults.setString(lastCheckKey, m_wallClock().toUTC().toString(Qt::ISODateWithMs));
+    m_defaults.setValue(lastCheckKey, m_wallClock().toUTC().toString(Qt::ISODateWithMs));
 
     if (!found->has_value()) {
         if (userInitiated)
@@ -166,7 +167,10 @@ StandardUpdaterController::findUpdate()
         co_return fail(UpdateError(UpdateError::Kind::noFeed));
     if (!m_options.acceptsAddress(m_options.feedUrl))
         co_return fail(UpdateError(UpdateError::Kind::insecureAddress));
+    const auto alive = m_alive;
     const auto body = co_await m_transfer.fetch(m_options.feedUrl, UpdateFeed::maximumSize);
+    if (!*alive)
+        co_return fail(UpdateError(UpdateError::Kind::unreachable));
     if (!body)
         co_return fail(body.error());
     const auto feed = UpdateFeed::parse(*body);
@@ -206,7 +210,10 @@ StandardUpdaterController::downloadVerified(UpdateRelease release)
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/merivault.Vernel-update-XXXXXX"));
     if (!file.open())
         co_return fail(UpdateError(UpdateError::Kind::saveFailed));
+    const auto alive = m_alive;
     const auto downloaded = co_await m_transfer.download(release.downloadUrl, release.size, &file);
+    if (!*alive)
+        co_return fail(UpdateError(UpdateError::Kind::unreachable));
     if (!downloaded)
         co_return fail(downloaded.error());
     if (!file.flush())
@@ -256,13 +263,15 @@ std::chrono::milliseconds StandardUpdaterController::timeUntilScheduledCheck()
 {
     const QDateTime now = m_wallClock().toUTC();
     QDateTime due = m_notBefore;
-    const auto stored = m_defaults.stringValue(lastCheckKey);
-    QDateTime lastCheck = stored ? QDateTime::fromString(*stored, Qt::ISODateWithMs) : QDateTime();
+    const QVariant stored = m_defaults.value(lastCheckKey);
+    QDateTime lastCheck = stored.typeId() == QMetaType::QString
+        ? QDateTime::fromString(stored.toString(), Qt::ISODateWithMs)
+        : QDateTime();
     if (lastCheck.isValid()) {
         // A last check in the future means the clock was set back: count from now instead.
         if (lastCheck > now) {
             lastCheck = now;
-            m_defaults.setString(lastCheckKey, now.toString(Qt::ISODateWithMs));
+            m_defaults.setValue(lastCheckKey, now.toString(Qt::ISODateWithMs));
         }
         due = std::max(due, lastCheck.addSecs(std::chrono::seconds(checkInterval).count()));
     }
