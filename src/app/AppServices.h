@@ -1,6 +1,19 @@
 #pragma once
 
+#include "APIKeyStore.h"
+#include "APIKeyVerifying.h"
+#include "AccessibilityTrustSource.h"
 #include "BrevantUpdater.h"
+#include "HotKeyRegistering.h"
+#include "KeyboardLayoutProviding.h"
+#include "LanguageListing.h"
+#include "LoginItemService.h"
+#include "NotificationCentering.h"
+#include "SelectionReading.h"
+#include "SystemShortcutsProviding.h"
+#include "TextReplacing.h"
+#include "TranslationService.h"
+#include "UserDefaults.h"
 
 #include <QString>
 #include <QUrl>
@@ -10,21 +23,8 @@
 #include <memory>
 #include <vector>
 
-class APIKeyStore;
-class APIKeyVerifying;
-class AccessibilityTrustSource;
 class Clock;
-class HotKeyRegistering;
-class KeyboardLayoutProviding;
-class LanguageListing;
-class LoginItemService;
-class NotificationCentering;
 class NotificationResponder;
-class SelectionReading;
-class SystemShortcutsProviding;
-class TextReplacing;
-class TranslationService;
-class UserDefaults;
 
 // What the application model is built over: the one backend of each platform protocol, and the
 // few desktop actions it calls. The desktop set comes from DesktopServices; tests fill in fakes.
