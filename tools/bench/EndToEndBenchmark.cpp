@@ -160,6 +160,10 @@ public:
             std::fprintf(stderr, "no usable X keyboard, or Alt+T already taken\n");
             return false;
         }
+        QObject::connect(&m_server, &FakeDeepLServer::requestReceived, [this](const FakeDeepLServer::Request& request) {
+            if (request.target.endsWith("/v2/translate"))
+                m_translateRequestAt = nowNanoseconds();
+        });
         m_server.setAcceptedKey(apiKey);
         m_server.setTranslation(translation, "FR");
         const bool ready = VernelProcess::enableAccessibility() && VernelProcess::storeAPIKey(apiKey) &&
@@ -263,7 +267,7 @@ public:
         const QString expected = QStringLiteral("Voilà :  ") + QString::fromUtf8(translation) + QStringLiteral("  Fin");
         const QString watched = QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
         const int warmUps = 2;
-        std::vector<double> visible, changed;
+        std::vector<double> visible, changed, requested;
         int failures = 0;
         for (int i = 0; i < warmUps + runs; ++i) {
             if (!accessible)
@@ -271,6 +275,7 @@ public:
             app.setText(QStringLiteral("entry"), before);
             app.select(QStringLiteral("entry"), start, end);
             app.command(QStringLiteral("watch entry ") + watched);
+            m_translateRequestAt = 0;
             const qint64 pressed = nowNanoseconds();
             m_keyboard.pressAltT();
             const QJsonObject seen = app.command(QStringLiteral("seen"), 5000);
@@ -279,14 +284,17 @@ public:
             } else if (i >= warmUps) {
                 visible.push_back(milliseconds(qint64(seen.value(QStringLiteral("drawn")).toDouble()) - pressed));
                 changed.push_back(milliseconds(qint64(seen.value(QStringLiteral("changed")).toDouble()) - pressed));
+                requested.push_back(milliseconds(m_translateRequestAt - pressed));
             }
             settle(accessible);
         }
         const Summary v = summarize(visible);
         const Summary c = summarize(changed);
+        const Summary r = summarize(requested);
         std::printf("Translation, %s: %zu measured after %d warm-ups, %d without the translation within 5 s\n", road,
                     visible.size(), warmUps, failures);
-        std::printf("    text changed: median %.1f ms (min %.1f, max %.1f)\n", c.median, c.minimum, c.maximum);
+        std::printf("    translate request at the server: median %.1f ms (min %.1f, max %.1f)\n", r.median, r.minimum, r.maximum);
+        std::printf("    text changed in the target:      median %.1f ms (min %.1f, max %.1f)\n", c.median, c.minimum, c.maximum);
         const double goal = accessible ? 25 : 60;
         printGoal(accessible ? "Alt+T to visible, AT-SPI road" : "Alt+T to visible, clipboard road",
                   QStringLiteral("median %1 ms (min %2, max %3)").arg(v.median, 0, 'f', 1).arg(v.minimum, 0, 'f', 1).arg(v.maximum, 0, 'f', 1),
@@ -309,6 +317,7 @@ private:
     XTestKeyboard m_keyboard;
     ClipboardOwner m_clipboard;
     VernelProcess m_vernel;
+    qint64 m_translateRequestAt = 0;
 };
 
 std::optional<int> option(const QStringList& arguments, const QString& name)
