@@ -13,6 +13,8 @@ packages=(
     # run and test
     gnome-keyring libsecret-tools xvfb x11-utils x11-xkb-utils xdotool xclip openbox dbus-x11
     gir1.2-gtk-3.0 gir1.2-atspi-2.0 python3-gi python3-dbus zenity
+    # a terminal for the tests of the selection road: terminals never get a copy chord
+    xterm
 )
 
 missing=()

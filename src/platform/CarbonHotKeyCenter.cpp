@@ -58,13 +58,13 @@ CarbonHotKeyCenter::CarbonHotKeyCenter(QObject* parent)
     : QObject(parent) {}
 
 CarbonHotKeyCenter::~CarbonHotKeyCenter() {
-    if (!m_handlerInstalled)
+    // Qt's X connection goes with the application.
+    if (!m_handlerInstalled || !qGuiApp)
         return;
     unregisterAll();
     if (m_tracksPhysicalPresses)
         selectRawKeyEvents(m_connection, m_root, false);
-    if (QCoreApplication* application = QCoreApplication::instance())
-        application->removeNativeEventFilter(this);
+    qGuiApp->removeNativeEventFilter(this);
 }
 
 Result<void, HotKeyError> CarbonHotKeyCenter::installHandlerIfNeeded() {

@@ -1,9 +1,12 @@
 #include "ClipboardPasteboard.h"
 
+#include "X11SelectionReader.h"
 #include "X11Windows.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
+#include <qpa/qplatformnativeinterface.h>
 #include <QSet>
 
 #include <cstdlib>
@@ -53,6 +56,25 @@ QClipboard* ClipboardPasteboard::clipboard() const
     return QGuiApplication::clipboard();
 }
 
+// QClipboard takes a selection with the last time it heard from the X server. When another
+// client took the selection after that moment, the server ignores the request (and QClipboard
+// still believes it owns the selection): give Qt the server's current time first.
+void ClipboardPasteboard::refreshServerTime()
+{
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!native || !screen)
+        return;
+    const auto timestamp =
+        xcb_timestamp_t(quintptr(native->nativeResourceForScreen("gettimestamp", screen)));
+    using SetAppTime = void (*)(QScreen*, xcb_timestamp_t);
+    // The plugin hands every screen function out under one generic type.
+    auto setAppTime = reinterpret_cast<SetAppTime>(
+        reinterpret_cast<void (*)()>(native->nativeResourceFunctionForScreen("setapptime")));
+    if (timestamp != XCB_CURRENT_TIME && setAppTime)
+        setAppTime(screen, timestamp);
+}
+
 bool ClipboardPasteboard::owns() const
 {
     return m_mode == QClipboard::Selection ? clipboard()->ownsSelection()
@@ -61,46 +83,101 @@ bool ClipboardPasteboard::owns() const
 
 bool ClipboardPasteboard::isPseudoFormat(const QString& format)
 {
+    // The selection protocol's own targets, the ICCCM's requests about the owner, and the
+    // conversions Qt offers on its own.
     static const QSet<QString> pseudo = {
-        QStringLiteral("TARGETS"),          QStringLiteral("MULTIPLE"),
-        QStringLiteral("TIMESTAMP"),        QStringLiteral("SAVE_TARGETS"),
-        QStringLiteral("DELETE"),           QStringLiteral("INSERT_SELECTION"),
-        QStringLiteral("INSERT_PROPERTY"),  QStringLiteral("application/x-qt-image"),
+        QStringLiteral("TARGETS"),       QStringLiteral("MULTIPLE"),
+        QStringLiteral("TIMESTAMP"),     QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("DELETE"),        QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("LENGTH"),
+        QStringLiteral("LIST_LENGTH"),   QStringLiteral("HOSTNAME"),
+        QStringLiteral("IP_ADDRESS"),    QStringLiteral("USER"),
+        QStringLiteral("CLASS"),         QStringLiteral("NAME"),
+        QStringLiteral("CLIENT_WINDOW"), QStringLiteral("OWNER_OS"),
+        QStringLiteral("PROCESS"),       QStringLiteral("TASK"),
+        QStringLiteral("application/x-qt-image"),
     };
     return pseudo.contains(format);
+}
+
+xcb_atom_t ClipboardPasteboard::selectionAtom() const
+{
+    static const xcb_atom_t clipboard = X11Windows::atom("CLIPBOARD");
+    return m_mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboard;
 }
 
 PasteboardSnapshot ClipboardPasteboard::snapshot()
 {
     PasteboardSnapshot snapshot;
-    const QMimeData* data = clipboard()->mimeData(m_mode);
-    if (!data)
+    QList<PasteboardSnapshot::Entry> entries;
+    if (owns()) {
+        const QMimeData* data = clipboard()->mimeData(m_mode);
+        if (!data)
+            return snapshot;
+        for (const QString& format : data->formats())
+            entries.append({format, data->data(format)});
+        snapshot.items.append(entries);
         return snapshot;
-    const QStringList formats = data->formats();
-    if (formats.isEmpty())
+    }
+    X11SelectionReader& reader = X11SelectionReader::shared();
+    const std::optional<QList<QByteArray>> targets = reader.targets(selectionAtom());
+    if (!targets)
         return snapshot;
     QSet<QString> seen;
-    QList<PasteboardSnapshot::Entry> entries;
-    for (const QString& format : formats) {
-        if (isPseudoFormat(format) || seen.contains(format))
+    for (const QByteArray& target : *targets) {
+        const QString type = QString::fromLatin1(target);
+        if (isPseudoFormat(type) || seen.contains(type))
             continue;
-        seen.insert(format);
-        entries.append({format, data->data(format)});
+        seen.insert(type);
+        if (const std::optional<QByteArray> data = reader.read(selectionAtom(), target))
+            entries.append({type, *data});
     }
     snapshot.items.append(entries);
     return snapshot;
 }
 
+namespace {
+
+// The text targets that Qt serves, all of them, from one "text/plain" format.
+const QStringList textTargets = {
+    QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
+    QStringLiteral("text/plain"), QStringLiteral("STRING"), QStringLiteral("TEXT"),
+    QStringLiteral("COMPOUND_TEXT"),
+};
+
+std::optional<QByteArray> utf8Text(const QList<PasteboardSnapshot::Entry>& entries)
+{
+    for (const QString& target : textTargets.mid(0, 3)) {
+        for (const PasteboardSnapshot::Entry& entry : entries) {
+            if (entry.type == target)
+                return entry.data;
+        }
+    }
+    for (const PasteboardSnapshot::Entry& entry : entries) {
+        if (entry.type == QLatin1String("STRING"))
+            return QString::fromLatin1(entry.data).toUtf8();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void ClipboardPasteboard::restore(const PasteboardSnapshot& snapshot)
 {
     m_written = nullptr;
+    refreshServerTime();
     if (snapshot.items.isEmpty()) {
         clipboard()->clear(m_mode);
         return;
     }
     auto* data = new QMimeData;
-    for (const PasteboardSnapshot::Entry& entry : snapshot.items.constFirst())
-        data->setData(entry.type, entry.data);
+    const QList<PasteboardSnapshot::Entry>& entries = snapshot.items.constFirst();
+    for (const PasteboardSnapshot::Entry& entry : entries) {
+        if (!textTargets.contains(entry.type))
+            data->setData(entry.type, entry.data);
+    }
+    if (const std::optional<QByteArray> text = utf8Text(entries))
+        data->setData(plainText, *text);
     clipboard()->setMimeData(data, m_mode);
 }
 
@@ -112,6 +189,7 @@ void ClipboardPasteboard::writeText(const QString& text,
     for (const PasteboardSnapshot::Entry& marker : markers)
         data->setData(marker.type, marker.data);
     m_fetched = false;
+    refreshServerTime();
     clipboard()->setMimeData(data, m_mode);
     m_written = data;
 }
@@ -129,10 +207,20 @@ bool ClipboardPasteboard::wasTextFetched() const
 
 std::optional<QString> ClipboardPasteboard::string()
 {
-    const QMimeData* data = clipboard()->mimeData(m_mode);
-    if (!data || !data->hasText())
-        return std::nullopt;
-    return data->text();
+    if (owns()) {
+        const QMimeData* data = clipboard()->mimeData(m_mode);
+        if (!data || !data->hasText())
+            return std::nullopt;
+        return data->text();
+    }
+    X11SelectionReader& reader = X11SelectionReader::shared();
+    for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8"}) {
+        if (const std::optional<QByteArray> text = reader.read(selectionAtom(), target))
+            return QString::fromUtf8(*text);
+    }
+    if (const std::optional<QByteArray> text = reader.read(selectionAtom(), "STRING"))
+        return QString::fromLatin1(*text);
+    return std::nullopt;
 }
 
 qint32 ClipboardPasteboard::ownerProcessIdentifier()
@@ -140,10 +228,8 @@ qint32 ClipboardPasteboard::ownerProcessIdentifier()
     xcb_connection_t* c = X11Windows::connection();
     if (!c)
         return 0;
-    const xcb_atom_t selection =
-        m_mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : X11Windows::atom("CLIPBOARD");
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr),
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selectionAtom()), nullptr),
         &std::free);
     if (!owner || owner->owner == XCB_NONE)
         return 0;

@@ -5,7 +5,10 @@
 #include <QClipboard>
 #include <QObject>
 
-// One X11 selection (CLIPBOARD, or PRIMARY for terminals) through QClipboard. "Changed" means
+#include <xcb/xcb.h>
+
+// One X11 selection (CLIPBOARD, or PRIMARY for terminals): our own contents through QClipboard,
+// another owner's read target by target exactly as it offers them. "Changed" means
 // another client became the owner after our last write; "fetched" means a client asked us for
 // the text we wrote.
 class ClipboardPasteboard final : public QObject, public Pasteboard {
@@ -22,13 +25,15 @@ public:
     bool wasTextFetched() const override;
     qint32 ownerProcessIdentifier() override;
 
-    // Formats that Qt lists for another owner without their being data of the owner's: the
-    // selection protocol's own targets and the image conversions Qt offers on its own.
+    // Targets that are no data of the owner's: the selection protocol's own, the ICCCM's
+    // requests about the owner, and conversions Qt offers on its own.
     static bool isPseudoFormat(const QString& format);
 
 private:
     QClipboard* clipboard() const;
     bool owns() const;
+    static void refreshServerTime();
+    xcb_atom_t selectionAtom() const;
     void noteFetched(const QMimeData* data);
 
     QClipboard::Mode m_mode;

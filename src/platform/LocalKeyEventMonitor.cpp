@@ -111,7 +111,8 @@ private:
         // Qt ungrabs at the time of the last event it saw, which can come before the grab and
         // then does nothing. The round trip makes sure the server has let go before we go on:
         // the keys that follow, from any client, belong to the desktop again.
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (auto* x11 =
+                qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
             xcb_connection_t* connection = x11->connection();
             xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
             std::free(

@@ -40,14 +40,10 @@ void HotKeyController::resume() {
     if (!m_suspended)
         return;
     m_suspended = false;
-    registerActiveAgain();
+    restorePrevious();
 }
 
 void HotKeyController::restorePrevious() {
-    registerActiveAgain();
-}
-
-void HotKeyController::registerActiveAgain() {
     if (!m_activeCombination || !m_action)
         return;
     const auto registered = m_center.registerHotKey(m_activeCombination->keyCode,

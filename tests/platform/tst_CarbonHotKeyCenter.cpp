@@ -79,6 +79,22 @@ private slots:
             QVERIFY(xdotool({QStringLiteral("key"), lock}));
     }
 
+    void registersTheFourMembersOnly() {
+        // A stored value with a bit beyond the members: Alt+T is what is grabbed.
+        CarbonHotKeyCenter center;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, Modifiers(2 | 16), [&] { ++presses; }).hasValue());
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 1);
+    }
+
+    void keyWithoutXKeycode_isRefused() {
+        CarbonHotKeyCenter center;
+        const auto result = center.registerHotKey(0xffff, Modifiers::option, [] {});
+        QVERIFY(!result.hasValue());
+        QCOMPARE(result.error(), HotKeyError::registrationFailed(2)); // BadValue
+    }
+
     void heldKey_firesOnce_andFreesTheKeyboard() {
         CarbonHotKeyCenter center;
         OtherXClient other;

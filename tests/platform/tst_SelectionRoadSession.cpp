@@ -13,7 +13,9 @@
 #include "TargetApplication.h"
 #include "X11FrontApplication.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Kind = SelectionError::Kind;
@@ -301,6 +303,44 @@ private slots:
         QCOMPARE(translator->calls.size(), 1);
         QCOMPARE(translator->calls.first().text, QStringLiteral("le"));
         QCOMPARE(app.text(QStringLiteral("view")), QStringLiteral("Bonjour  the\n monde"));
+    }
+
+    // Ctrl+C would interrupt the program in the terminal (and in xterm so would Ctrl+Shift+C):
+    // its selection comes from PRIMARY and the translation goes in with Shift+Insert.
+    void terminal_readFromPrimaryAndPastedWithoutACopyChord()
+    {
+        TargetApplication owner;
+        QVERIFY(ownUsersClipboard(owner));
+        QTemporaryDir folder;
+        const QString output = folder.filePath(QStringLiteral("typed"));
+        TargetApplication xterm;
+        QVERIFY(xterm.startProgram(
+            QStringLiteral("xterm"),
+            {QStringLiteral("-geometry"), QStringLiteral("60x8"), QStringLiteral("-e"), QStringLiteral("sh"),
+             QStringLiteral("-c"), QStringLiteral("printf 'Bonjour le monde\\n'; exec cat > '%1'").arg(output)}));
+        // A double click on the first word selects it, which makes xterm the owner of PRIMARY.
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("getactivewindow"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+                           QStringLiteral("%1"), QStringLiteral("12"), QStringLiteral("8"), QStringLiteral("click"),
+                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+        QVERIFY(TargetApplication::waitFor([&] { return m_primary->ownerProcessIdentifier() == xterm.processId(); }));
+        const int chords = m_keys->chords;
+
+        const auto read = await(m_reader->read());
+        QVERIFY2(read.hasValue(), qPrintable(read ? QString() : read.error().caseName()));
+        QCOMPARE(read->text, QStringLiteral("Bonjour"));
+        QVERIFY(read->source.isPasteboard());
+        QCOMPARE(m_keys->chords, chords);
+
+        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("Hello"))).hasValue());
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QFile typed(output);
+        QVERIFY(TargetApplication::waitFor([&] {
+            return typed.open(QIODevice::ReadOnly) && typed.readAll() == "Hello\n" ? true : (typed.close(), false);
+        }));
+        QCOMPARE(xterm.process().state(), QProcess::Running); // cat was not interrupted
+        QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+        QCOMPARE(m_primary->string(), std::optional<QString>(QStringLiteral("Bonjour")));
     }
 
     void frontWindowChangedBeforeReplacement_writesNothing()

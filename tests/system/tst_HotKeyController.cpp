@@ -158,6 +158,20 @@ private slots:
         QCOMPARE(center.registered(), QList<KeyCombination>{previous});
     }
 
+    void errorLogText_data() {
+        QTest::addColumn<HotKeyError>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("taken") << HotKeyError::alreadyTaken() << QStringLiteral("alreadyTaken");
+        QTest::newRow("refused") << HotKeyError::registrationFailed(-50)
+                                 << QStringLiteral("registrationFailed(-50)");
+    }
+
+    void errorLogText() {
+        QFETCH(HotKeyError, error);
+        QFETCH(QString, text);
+        QCOMPARE(error.logText(), text);
+    }
+
     void releasedController_leavesNoHotKey() {
         FakeHotKeyCenter center;
         {
