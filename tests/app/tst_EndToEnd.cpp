@@ -38,6 +38,16 @@ QList<FakeDeepLServer::Request> translateRequests(const FakeDeepLServer& server)
     return found;
 }
 
+// The clipboard road gives the user's clipboard back half a second after its paste.
+void waitForUsersClipboard() {
+    TargetApplication::waitFor(
+        [] {
+            return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8() &&
+                   ClipboardOwner::read(binaryType) == binarySample();
+        },
+        5000);
+}
+
 QString characters(const QString& text, int start, int end) {
     const QList<uint> all = text.toUcs4();
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(all.constData()) + start,
@@ -143,18 +153,40 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("source_lang")).toString().toLower(),
                  QStringLiteral("fr"));
 
-        // The clipboard road restores the user's clipboard half a second after its paste.
-        TargetApplication::waitFor(
-            [&] {
-                return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8() &&
-                       ClipboardOwner::read(binaryType) == binarySample();
-            },
-            5000);
+        waitForUsersClipboard();
         QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))), userText);
         QCOMPARE(ClipboardOwner::read(binaryType), binarySample());
         // Each row takes the road it names.
         QCOMPARE(clipboard.hasLostOwnership(), !accessible);
         QVERIFY2(m_vernel.isRunning(), vernelOutput());
+    }
+
+    // After a translation on the clipboard road Vernel itself holds the restored clipboard: the
+    // next copy must still be seen, and the clipboard come back again.
+    void clipboardRoad_twiceInARow() {
+        const QString before = QStringLiteral("Texte :  Bonjour le monde  !");
+        const QString expected =
+            QStringLiteral("Texte :  ") + QString::fromUtf8(translation) + QStringLiteral("  !");
+        ClipboardOwner clipboard;
+        QVERIFY(clipboard.start(
+            {{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}}));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk, false));
+        for (int press = 1; press <= 2; ++press) {
+            QVERIFY(app.setText(QStringLiteral("entry"), before));
+            QVERIFY(app.select(QStringLiteral("entry"), 7, 27));
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                       {QStringLiteral("key"), QStringLiteral("alt+t")}),
+                     0);
+            TargetApplication::waitFor(
+                [&] { return app.text(QStringLiteral("entry")) == expected; }, 5000);
+            QVERIFY2(app.text(QStringLiteral("entry")) == expected,
+                     qPrintable(QString::number(press)));
+            waitForUsersClipboard();
+            QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))),
+                     userText);
+            QCOMPARE(ClipboardOwner::read(binaryType), binarySample());
+        }
     }
 
     void refusedTranslation_leavesTextAndClipboard_data() {
@@ -183,12 +215,7 @@ private slots:
         QVERIFY2(TargetApplication::waitFor(
                      [&] { return translateRequests(m_server).size() > requestsBefore; }, 5000),
                  vernelOutput());
-        TargetApplication::waitFor(
-            [&] {
-                return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8() &&
-                       ClipboardOwner::read(binaryType) == binarySample();
-            },
-            5000);
+        waitForUsersClipboard();
         QTest::qWait(700); // past the clipboard road's restore
         QCOMPARE(app.text(QStringLiteral("entry")), before);
         QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))), userText);

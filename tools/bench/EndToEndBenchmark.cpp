@@ -305,6 +305,8 @@ public:
             }
             settle(accessible);
         }
+        if (failures > 0)
+            std::printf("    vernel said:\n%s\n", m_vernel.output().right(2000).constData());
         const Summary v = summarize(visible);
         const Summary c = summarize(changed);
         const Summary r = summarize(requested);
