@@ -80,6 +80,13 @@ private slots:
                  (QStringList{QStringLiteral("Assistant de configuration…"),
                               QStringLiteral("Rechercher les mises à jour…"),
                               QStringLiteral("Réglages…"), QStringLiteral("Quitter Vernel")}));
+
+        // A second mode added later brings the picker in.
+        SettingsStore& settings = f.model->settings();
+        settings.setModes({settings.modes().first(), mode(QStringLiteral("Deux"))});
+        QCOMPARE(Fixture::shownTexts(f.modeItems()),
+                 (QStringList{QStringLiteral("Seul"), QStringLiteral("Deux")}));
+        QVERIFY(f.modeItems().first()->isChecked());
     }
 
     void severalModes_listsThemInOrderAndChoosesOne() {
