@@ -1,15 +1,76 @@
+#include "AppModel.h"
+#include "DesktopServices.h"
+#include "EwmhCurrentDesktopMover.h"
 #include "Identity.h"
-#include "Logging.h"
+#include "ReducedMotionSetting.h"
+#include "SessionSingleInstance.h"
+#include "SystemClock.h"
+#include "TaskbarPresence.h"
+#include "TrayIcon.h"
+#include "WindowPresenter.h"
+#include "X11Display.h"
 
 #include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+bool hasVisibleWindow()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        return w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip;
+    });
+}
+
+// The Settings window and the assistant arrive with their own interfaces: until then a request
+// only brings an existing window forward.
+void presentIfOpen(CurrentDesktopMoving& desktops, const QString& windowID)
+{
+    presentWindow(windowID, std::chrono::milliseconds(0), SystemClock::shared(), desktops);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Qt aborts when it cannot reach the display: say why instead, in words a user can act on.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        const QString reason = X11Display::unavailabilityReason();
+        if (!reason.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vernel"));
-    QApplication::setOrganizationDomain(QStringLiteral("merivault"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vernel"));
+    QApplication::setDesktopFileName(QString::fromLatin1(Identity::bundleIdentifier));
     QApplication::setApplicationVersion(Identity::shortVersion());
     QApplication::setQuitOnLastWindowClosed(false);
-    qCInfo(lcApp) << "Vernel" << Identity::shortVersion() << "is running";
+
+    SessionSingleInstance instance;
+    if (instance.claim() == SessionSingleInstance::Claim::alreadyRunning)
+        return 0;
+
+    TaskbarPresence taskbar;
+    AppModel model(DesktopServices::make(taskbar));
+    model.start();
+
+    ReducedMotionSetting motion;
+    EwmhCurrentDesktopMover desktops;
+    TrayIcon tray(model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
+                  {[&desktops] { presentIfOpen(desktops, QStringLiteral("com_apple_SwiftUI_Settings_window")); },
+                   [&desktops] { presentIfOpen(desktops, QStringLiteral("onboarding")); }});
+
+    QObject::connect(&instance, &SessionSingleInstance::reopenRequested, &model, [&model] {
+        if (!hasVisibleWindow())
+            model.handleReopen();
+    });
     return QApplication::exec();
 }

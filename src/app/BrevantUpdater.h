@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SoftwareUpdating.h"
-#include "update/StandardUserDriverDelegate.h"
 #include "UserDefaults.h"
+#include "update/StandardUserDriverDelegate.h"
 #include "update/UpdaterControlling.h"
 
 #include <QMetaObject>

@@ -15,21 +15,19 @@ namespace {
 constexpr auto retryInterval = 100ms;
 constexpr int searches = 3;
 
-bool isOrdinaryWindow(const QWidget& widget)
-{
+bool isOrdinaryWindow(const QWidget& widget) {
     const Qt::WindowType type = widget.windowType();
     return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog);
 }
 
-bool nameMatches(const QString& name, const QString& id)
-{
+bool nameMatches(const QString& name, const QString& id) {
     if (name.isEmpty())
         return false;
-    return name == id || (name.startsWith(id) && name.size() > id.size() && name.at(id.size()) == u'-');
+    return name == id ||
+           (name.startsWith(id) && name.size() > id.size() && name.at(id.size()) == u'-');
 }
 
-void bringToFront(QWidget& window, CurrentDesktopMoving& desktops)
-{
+void bringToFront(QWidget& window, CurrentDesktopMoving& desktops) {
     // A hidden window is mapped afresh on the current desktop; a shown one may sit on another.
     if (window.isVisible()) {
         if (QWindow* handle = window.windowHandle())
@@ -44,8 +42,7 @@ void bringToFront(QWidget& window, CurrentDesktopMoving& desktops)
 
 } // namespace
 
-QWidget* findPresentableWindow(const QString& id)
-{
+QWidget* findPresentableWindow(const QString& id) {
     QWidget* hiddenMatch = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!isOrdinaryWindow(*widget) || !nameMatches(widget->objectName(), id))
@@ -59,8 +56,7 @@ QWidget* findPresentableWindow(const QString& id)
 }
 
 QCoro::Task<> presentWindow(QString id, std::chrono::milliseconds after, Clock& clock,
-                            CurrentDesktopMoving& desktops)
-{
+                            CurrentDesktopMoving& desktops) {
     // A cancelled wait counts as completed: presenting goes on either way.
     if (after > 0ms)
         co_await clock.sleep(after);

@@ -108,6 +108,7 @@ private:
     // character outside printable ASCII, which must never reach a header.
     static Result<QString, TranslationError> usableKey(const std::optional<QString>& key);
     QNetworkRequest makeRequest(const QUrl& url, const QString& apiKey) const;
+    // A GET for a null body, else a POST of it. Nothing when `token` is cancelled first.
     QCoro::Task<CancellableResult<HttpAnswer>> send(QNetworkRequest request, QByteArray body,
                                                     Limits limits, CancellationToken token);
 

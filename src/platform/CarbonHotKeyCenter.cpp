@@ -5,11 +5,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
-#include <xcb/xinput.h>
-
 #include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace {
 
@@ -21,8 +20,7 @@ constexpr qint32 badAccess = 10;
 constexpr quint8 xkbNewKeyboardNotify = 0;
 constexpr quint8 xkbMapNotify = 1;
 
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 quint8 extensionValue(xcb_connection_t* connection, const char* name, bool firstEvent) {
     const auto cookie = xcb_query_extension(connection, quint16(qstrlen(name)), name);
@@ -60,13 +58,13 @@ CarbonHotKeyCenter::CarbonHotKeyCenter(QObject* parent)
     : QObject(parent) {}
 
 CarbonHotKeyCenter::~CarbonHotKeyCenter() {
-    if (!m_handlerInstalled)
+    // Qt's X connection goes with the application.
+    if (!m_handlerInstalled || !qGuiApp)
         return;
     unregisterAll();
     if (m_tracksPhysicalPresses)
         selectRawKeyEvents(m_connection, m_root, false);
-    if (QCoreApplication* application = QCoreApplication::instance())
-        application->removeNativeEventFilter(this);
+    qGuiApp->removeNativeEventFilter(this);
 }
 
 Result<void, HotKeyError> CarbonHotKeyCenter::installHandlerIfNeeded() {
@@ -129,8 +127,8 @@ Result<void, HotKeyError> CarbonHotKeyCenter::grab(const Registration& registrat
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 variant : variants) {
         cookies << xcb_grab_key_checked(m_connection, 0, m_root, quint16(state | variant),
-                                        xcb_keycode_t(registration.xKeycode),
-                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                                        xcb_keycode_t(registration.xKeycode), XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC);
     }
     std::optional<HotKeyError> failure;
     QList<quint16> grabbed;
@@ -198,8 +196,10 @@ bool CarbonHotKeyCenter::handlePress(const xcb_key_press_event_t& press) {
         if (it->xKeycode != press.detail || m_masks.stateFor(it->modifiers) != state)
             continue;
         // The grab that this press activated would hold the keyboard until the key comes up.
+        // The round trip makes sure the server has let go before the action sends any key.
         xcb_ungrab_keyboard(m_connection, press.time);
-        xcb_flush(m_connection);
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         if (m_tracksPhysicalPresses && !m_physicalPresses.remove(press.detail))
             return true;
         fire(it.key());

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <cstdlib>
+#include <xcb/xcb.h>
+
 namespace {
 
 using Modifiers = KeyCombination::Modifiers;
@@ -87,20 +90,36 @@ public:
     explicit ActiveMonitor(KeyEventMonitoring::Handler handler)
         : m_filter(new KeyEventFilter(std::move(handler))) {
         QCoreApplication::instance()->installEventFilter(m_filter);
+        // Only X has the grab that holds the desktop's own shortcuts off.
         QWindow* window = QGuiApplication::focusWindow();
-        if (window && window->setKeyboardGrabEnabled(true))
+        if (window && QGuiApplication::platformName() == QLatin1String("xcb") &&
+            window->setKeyboardGrabEnabled(true))
             m_grabbingWindow = window;
     }
 
     ~ActiveMonitor() override {
         if (m_grabbingWindow)
-            m_grabbingWindow->setKeyboardGrabEnabled(false);
+            releaseGrab();
         if (QCoreApplication* application = QCoreApplication::instance())
             application->removeEventFilter(m_filter);
         m_filter->deleteLater();
     }
 
 private:
+    void releaseGrab() {
+        m_grabbingWindow->setKeyboardGrabEnabled(false);
+        // Qt ungrabs at the time of the last event it saw, which can come before the grab and
+        // then does nothing. The round trip makes sure the server has let go before we go on:
+        // the keys that follow, from any client, belong to the desktop again.
+        if (auto* x11 =
+                qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+            xcb_connection_t* connection = x11->connection();
+            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
+    }
+
     QPointer<KeyEventFilter> m_filter;
     QPointer<QWindow> m_grabbingWindow;
 };

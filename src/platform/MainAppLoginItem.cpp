@@ -17,15 +17,13 @@
 
 namespace {
 
-QString defaultAutostartFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/autostart/") + QLatin1String(Identity::bundleIdentifier)
-        + QStringLiteral(".desktop");
+QString defaultAutostartFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/") + QLatin1String(Identity::bundleIdentifier) +
+           QStringLiteral(".desktop");
 }
 
-LoginItemService::Error errnoError(int code, const QString& what, const QString& path)
-{
+LoginItemService::Error errnoError(int code, const QString& what, const QString& path) {
     return {QStringLiteral("errno"), code,
             QStringLiteral("%1 %2 : %3 (errno %4)")
                 .arg(what, path, QString::fromLocal8Bit(std::strerror(code)))
@@ -33,8 +31,7 @@ LoginItemService::Error errnoError(int code, const QString& what, const QString&
 }
 
 // mkdir -p with the real errno of the first failure.
-int makePath(const QByteArray& directory)
-{
+int makePath(const QByteArray& directory) {
     struct stat info {};
     if (::stat(directory.constData(), &info) == 0)
         return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
@@ -50,8 +47,7 @@ int makePath(const QByteArray& directory)
 
 // Writes `content` to a fresh file beside `path`, flushes it and renames it over `path`, so that
 // the session never reads a half-written entry. Returns 0 or the errno of the failing step.
-int writeAtomically(const QByteArray& path, const QByteArray& content)
-{
+int writeAtomically(const QByteArray& path, const QByteArray& content) {
     QByteArray temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -79,8 +75,7 @@ int writeAtomically(const QByteArray& path, const QByteArray& content)
 }
 
 // The value of a boolean key of the [Desktop Entry] group, if the file sets it.
-std::optional<bool> desktopEntryBoolean(const QByteArray& content, QByteArrayView key)
-{
+std::optional<bool> desktopEntryBoolean(const QByteArray& content, QByteArrayView key) {
     bool inMainGroup = false;
     std::optional<bool> value;
     for (const QByteArray& rawLine : content.split('\n')) {
@@ -106,18 +101,13 @@ std::optional<bool> desktopEntryBoolean(const QByteArray& content, QByteArrayVie
 } // namespace
 
 MainAppLoginItem::MainAppLoginItem()
-    : MainAppLoginItem(defaultAutostartFile(), QCoreApplication::applicationFilePath())
-{
-}
+    : MainAppLoginItem(defaultAutostartFile(), QCoreApplication::applicationFilePath()) {}
 
 MainAppLoginItem::MainAppLoginItem(QString autostartFile, QString program)
     : m_autostartFile(std::move(autostartFile))
-    , m_program(std::move(program))
-{
-}
+    , m_program(std::move(program)) {}
 
-LoginItemService::Status MainAppLoginItem::status() const
-{
+LoginItemService::Status MainAppLoginItem::status() const {
     if (m_program.isEmpty() || QFileInfo(m_program).isRelative())
         return Status::notFound;
     QFile file(m_autostartFile);
@@ -132,39 +122,38 @@ LoginItemService::Status MainAppLoginItem::status() const
     return Status::enabled;
 }
 
-Result<void, LoginItemService::Error> MainAppLoginItem::registerItem()
-{
+Result<void, LoginItemService::Error> MainAppLoginItem::registerItem() {
     if (m_program.isEmpty() || QFileInfo(m_program).isRelative())
-        return fail(errnoError(ENOENT, QStringLiteral("programme introuvable pour"), m_autostartFile));
+        return fail(
+            errnoError(ENOENT, QStringLiteral("programme introuvable pour"), m_autostartFile));
     const QByteArray path = QFile::encodeName(m_autostartFile);
     const QByteArray folder = path.left(path.lastIndexOf('/'));
     if (const int error = makePath(folder))
-        return fail(errnoError(error, QStringLiteral("création du dossier"), QFile::decodeName(folder)));
+        return fail(
+            errnoError(error, QStringLiteral("création du dossier"), QFile::decodeName(folder)));
     if (const int error = writeAtomically(path, desktopEntry(m_program)))
         return fail(errnoError(error, QStringLiteral("écriture de"), m_autostartFile));
     return {};
 }
 
-Result<void, LoginItemService::Error> MainAppLoginItem::unregisterItem()
-{
+Result<void, LoginItemService::Error> MainAppLoginItem::unregisterItem() {
     if (::unlink(QFile::encodeName(m_autostartFile).constData()) == 0)
         return {};
     const int error = errno;
     if (error == ENOENT)
-        return fail(errnoError(int(notRegisteredCode), QStringLiteral("aucun fichier"), m_autostartFile));
+        return fail(
+            errnoError(int(notRegisteredCode), QStringLiteral("aucun fichier"), m_autostartFile));
     return fail(errnoError(error, QStringLiteral("suppression de"), m_autostartFile));
 }
 
-void MainAppLoginItem::openSystemSettings()
-{
+void MainAppLoginItem::openSystemSettings() {
     QString folder = QFileInfo(m_autostartFile).absolutePath();
     if (!QFileInfo::exists(folder))
         folder = QFileInfo(folder).absolutePath();
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-QByteArray MainAppLoginItem::desktopEntry(const QString& program)
-{
+QByteArray MainAppLoginItem::desktopEntry(const QString& program) {
     QByteArray entry = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Version=1.0\n"
@@ -174,8 +163,7 @@ QByteArray MainAppLoginItem::desktopEntry(const QString& program)
     return entry;
 }
 
-QString MainAppLoginItem::execValue(const QString& program)
-{
+QString MainAppLoginItem::execValue(const QString& program) {
     // Innermost first: the quoting of an argument, then the field-code escape of '%', then the
     // escapes of a string value (where "\\" stands for one backslash).
     QString quoted;
@@ -188,11 +176,20 @@ QString MainAppLoginItem::execValue(const QString& program)
     QString value = QStringLiteral("\"");
     for (const QChar c : quoted) {
         switch (c.unicode()) {
-        case '\\': value += QStringLiteral("\\\\"); break;
-        case '\n': value += QStringLiteral("\\n"); break;
-        case '\t': value += QStringLiteral("\\t"); break;
-        case '\r': value += QStringLiteral("\\r"); break;
-        default: value += c;
+        case '\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            value += QStringLiteral("\\n");
+            break;
+        case '\t':
+            value += QStringLiteral("\\t");
+            break;
+        case '\r':
+            value += QStringLiteral("\\r");
+            break;
+        default:
+            value += c;
         }
     }
     return value + u'"';

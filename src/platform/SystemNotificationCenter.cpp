@@ -20,19 +20,16 @@ const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
 
-QDBusMessage methodCall(const QString& method)
-{
+QDBusMessage methodCall(const QString& method) {
     return QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
 }
 
 // The body is markup for servers that say so: the French messages must show as written.
-QString bodyText(const QString& body, bool serverReadsMarkup)
-{
+QString bodyText(const QString& body, bool serverReadsMarkup) {
     return serverReadsMarkup ? body.toHtmlEscaped() : body;
 }
 
-QCoro::Task<QString> currentOwner(QDBusConnection connection)
-{
+QCoro::Task<QString> currentOwner(QDBusConnection connection) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
@@ -50,8 +47,7 @@ struct Settings {
 };
 
 // The notification settings of the desktops that have a page of their own.
-std::optional<Settings> desktopNotificationSettings()
-{
+std::optional<Settings> desktopNotificationSettings() {
     const QStringList desktops =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(u':', Qt::SkipEmptyParts);
     const auto on = [&](const char* name) { return desktops.contains(QLatin1String(name)); };
@@ -73,10 +69,8 @@ class SystemNotificationCenter::Bus : public QObject {
 public:
     explicit Bus(QDBusConnection connection)
         : m_connection(std::move(connection))
-        , m_watcher(serviceName, m_connection, QDBusServiceWatcher::WatchForOwnerChange)
-    {
-        connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                &Bus::ownerChanged);
+        , m_watcher(serviceName, m_connection, QDBusServiceWatcher::WatchForOwnerChange) {
+        connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &Bus::ownerChanged);
         // From any sender: the sender is checked against the current owner by hand.
         m_connection.connect(QString(), objectPath, interfaceName, QStringLiteral("ActionInvoked"),
                              this, SLOT(actionInvoked(uint, QString, QDBusMessage)));
@@ -102,8 +96,7 @@ public:
     QHash<QString, uint> m_idByIdentifier;
 
     // A server we had not heard from numbers its notifications afresh: our ids mean nothing to it.
-    void adoptServer(const QString& uniqueName)
-    {
+    void adoptServer(const QString& uniqueName) {
         if (uniqueName == m_server)
             return;
         m_server = uniqueName;
@@ -111,29 +104,25 @@ public:
         m_idByIdentifier.clear();
     }
 
-    void forget(uint id)
-    {
+    void forget(uint id) {
         const auto posted = m_posted.take(id);
         if (m_idByIdentifier.value(posted.identifier) == id)
             m_idByIdentifier.remove(posted.identifier);
     }
 
     // Whether `message` comes from the server that showed notification `id` of ours.
-    bool isFromOurServer(uint id, const QDBusMessage& message) const
-    {
+    bool isFromOurServer(uint id, const QDBusMessage& message) const {
         const auto posted = m_posted.constFind(id);
-        return !m_server.isEmpty() && message.service() == m_server
-            && posted != m_posted.constEnd() && posted->server == m_server;
+        return !m_server.isEmpty() && message.service() == m_server &&
+               posted != m_posted.constEnd() && posted->server == m_server;
     }
 
 private slots:
-    void ownerChanged(const QString&, const QString&, const QString& newOwner)
-    {
+    void ownerChanged(const QString&, const QString&, const QString& newOwner) {
         adoptServer(newOwner);
     }
 
-    void actionInvoked(uint id, const QString& key, const QDBusMessage& message)
-    {
+    void actionInvoked(uint id, const QString& key, const QDBusMessage& message) {
         if (!isFromOurServer(id, message))
             return;
         const QString category = m_posted.value(id).category;
@@ -141,49 +130,41 @@ private slots:
             m_responder->didReceive(key, category);
     }
 
-    void notificationClosed(uint id, uint, const QDBusMessage& message)
-    {
+    void notificationClosed(uint id, uint, const QDBusMessage& message) {
         if (isFromOurServer(id, message))
             forget(id);
     }
 };
 
 SystemNotificationCenter::SystemNotificationCenter()
-    : m_bus(std::make_unique<Bus>(QDBusConnection::sessionBus()))
-{
-}
+    : m_bus(std::make_unique<Bus>(QDBusConnection::sessionBus())) {}
 
 SystemNotificationCenter::SystemNotificationCenter(const QString& busAddress)
     : m_bus(std::make_unique<Bus>(
-        QDBusConnection::connectToBus(busAddress, QStringLiteral("vernel-notifications"))))
-{
-}
+          QDBusConnection::connectToBus(busAddress, QStringLiteral("vernel-notifications")))) {}
 
 SystemNotificationCenter::~SystemNotificationCenter() = default;
 
-void SystemNotificationCenter::registerCategories()
-{
+void SystemNotificationCenter::registerCategories() {
     m_bus->m_categories.clear();
     for (const auto action : FailureNotification::allActions()) {
-        m_bus->m_categories.insert(FailureNotification::categoryIdentifier(action),
-                                   {{FailureNotification::textValue(action),
-                                     FailureNotification::buttonTitle(action)}});
+        m_bus->m_categories.insert(
+            FailureNotification::categoryIdentifier(action),
+            {{FailureNotification::textValue(action), FailureNotification::buttonTitle(action)}});
     }
 }
 
-void SystemNotificationCenter::setDelegate(NotificationResponder* responder)
-{
+void SystemNotificationCenter::setDelegate(NotificationResponder* responder) {
     m_bus->m_responder = responder;
 }
 
-QCoro::Task<NotificationCentering::AuthorizationStatus> SystemNotificationCenter::authorizationStatus()
-{
+QCoro::Task<NotificationCentering::AuthorizationStatus>
+SystemNotificationCenter::authorizationStatus() {
     Bus* bus = m_bus.get();
     if (!bus->m_connection.isConnected())
         co_return AuthorizationStatus::denied;
-    const QDBusMessage reply =
-        co_await bus->m_connection.asyncCall(methodCall(QStringLiteral("GetCapabilities")),
-                                             callTimeoutMs);
+    const QDBusMessage reply = co_await bus->m_connection.asyncCall(
+        methodCall(QStringLiteral("GetCapabilities")), callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return AuthorizationStatus::denied;
     bus->m_capabilities = reply.arguments().constFirst().toStringList();
@@ -191,14 +172,12 @@ QCoro::Task<NotificationCentering::AuthorizationStatus> SystemNotificationCenter
     co_return AuthorizationStatus::authorized;
 }
 
-QCoro::Task<bool> SystemNotificationCenter::requestAuthorization()
-{
+QCoro::Task<bool> SystemNotificationCenter::requestAuthorization() {
     // Nothing to ask on this desktop: a running server shows what it is sent.
     co_return co_await authorizationStatus() == AuthorizationStatus::authorized;
 }
 
-QCoro::Task<> SystemNotificationCenter::post(FailureNotification notification)
-{
+QCoro::Task<> SystemNotificationCenter::post(FailureNotification notification) {
     Bus* bus = m_bus.get();
     QString category;
     QStringList actions;
@@ -206,7 +185,8 @@ QCoro::Task<> SystemNotificationCenter::post(FailureNotification notification)
         category = FailureNotification::categoryIdentifier(*notification.action);
         const auto registered = bus->m_categories.value(category);
         if (!registered.isEmpty())
-            actions << NotificationResponder::defaultActionIdentifier() << registered.first().second;
+            actions << NotificationResponder::defaultActionIdentifier()
+                    << registered.first().second;
         for (const auto& [identifier, title] : registered)
             actions << identifier << title;
     }
@@ -222,8 +202,7 @@ QCoro::Task<> SystemNotificationCenter::post(FailureNotification notification)
     }
 
     QDBusMessage call = methodCall(QStringLiteral("Notify"));
-    call << QStringLiteral("Vernel") << replacesId
-         << QString() << notification.title
+    call << QStringLiteral("Vernel") << replacesId << QString() << notification.title
          << bodyText(notification.body, bus->m_capabilities.contains(QStringLiteral("body-markup")))
          << actions << hints << -1;
     const QDBusMessage reply = co_await bus->m_connection.asyncCall(call, callTimeoutMs);
@@ -240,8 +219,7 @@ QCoro::Task<> SystemNotificationCenter::post(FailureNotification notification)
     bus->m_idByIdentifier.insert(notification.identifier, id);
 }
 
-void SystemNotificationCenter::removeDelivered(QStringList identifiers)
-{
+void SystemNotificationCenter::removeDelivered(QStringList identifiers) {
     for (const QString& identifier : identifiers) {
         const uint id = m_bus->m_idByIdentifier.value(identifier, 0u);
         if (!id)
@@ -253,8 +231,7 @@ void SystemNotificationCenter::removeDelivered(QStringList identifiers)
     }
 }
 
-void SystemNotificationCenter::openNotificationSettings()
-{
+void SystemNotificationCenter::openNotificationSettings() {
     const auto settings = desktopNotificationSettings();
     if (!settings || QStandardPaths::findExecutable(settings->program).isEmpty())
         return;

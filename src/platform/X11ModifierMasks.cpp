@@ -1,9 +1,8 @@
 #include "X11ModifierMasks.h"
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -13,8 +12,7 @@ constexpr quint32 superLeft = 0xffeb;
 constexpr quint32 superRight = 0xffec;
 constexpr quint32 numLockKey = 0xff7f;
 
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The first of Mod1 to Mod5 that one of the keycodes typing one of `keysyms` is mapped to.
 quint16 modifierBitOf(std::initializer_list<quint32> keysyms,
@@ -33,7 +31,8 @@ quint16 modifierBitOf(std::initializer_list<quint32> keysyms,
                 if (keycode < minKeycode)
                     continue;
                 const int first = (keycode - minKeycode) * perKeycode;
-                for (int column = 0; column < perKeycode && first + column < symbolCount; ++column) {
+                for (int column = 0; column < perKeycode && first + column < symbolCount;
+                     ++column) {
                     if (symbols[first + column] == wanted)
                         return quint16(1 << modifier);
                 }

@@ -4,8 +4,7 @@ namespace {
 
 const QString identifierPrefix = QStringLiteral("failure.");
 
-std::optional<FailureNotification::Action> actionFor(TranslationError::Kind kind)
-{
+std::optional<FailureNotification::Action> actionFor(TranslationError::Kind kind) {
     using Kind = TranslationError::Kind;
     using Action = FailureNotification::Action;
     switch (kind) {
@@ -29,8 +28,7 @@ std::optional<FailureNotification::Action> actionFor(TranslationError::Kind kind
 
 } // namespace
 
-QString FailureNotification::textValue(Action action)
-{
+QString FailureNotification::textValue(Action action) {
     switch (action) {
     case Action::openSettings:
         return QStringLiteral("openSettings");
@@ -40,8 +38,8 @@ QString FailureNotification::textValue(Action action)
     return {};
 }
 
-std::optional<FailureNotification::Action> FailureNotification::actionFromTextValue(const QString& text)
-{
+std::optional<FailureNotification::Action>
+FailureNotification::actionFromTextValue(const QString& text) {
     for (const Action action : allActions()) {
         if (textValue(action) == text)
             return action;
@@ -49,8 +47,7 @@ std::optional<FailureNotification::Action> FailureNotification::actionFromTextVa
     return std::nullopt;
 }
 
-QString FailureNotification::buttonTitle(Action action)
-{
+QString FailureNotification::buttonTitle(Action action) {
     switch (action) {
     case Action::openSettings:
         return tr("Ouvrir les Réglages");
@@ -60,13 +57,11 @@ QString FailureNotification::buttonTitle(Action action)
     return {};
 }
 
-QString FailureNotification::categoryIdentifier(Action action)
-{
+QString FailureNotification::categoryIdentifier(Action action) {
     return identifierPrefix + textValue(action);
 }
 
-std::optional<FailureNotification> FailureNotification::from(const TranslationFailure& failure)
-{
+std::optional<FailureNotification> FailureNotification::from(const TranslationFailure& failure) {
     if (!failure.isTranslation())
         return std::nullopt;
     const TranslationError& error = failure.translationError();

@@ -3,12 +3,9 @@
 FailureNotifier::FailureNotifier(NotificationCentering& center, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_center(center)
-    , m_clock(clock)
-{
-}
+    , m_clock(clock) {}
 
-QCoro::Task<> FailureNotifier::handle(TranslationActivity activity)
-{
+QCoro::Task<> FailureNotifier::handle(TranslationActivity activity) {
     switch (activity.kind()) {
     case TranslationActivity::Kind::translating:
         break;
@@ -21,8 +18,7 @@ QCoro::Task<> FailureNotifier::handle(TranslationActivity activity)
     }
 }
 
-QCoro::Task<> FailureNotifier::handleFailure(TranslationFailure failure)
-{
+QCoro::Task<> FailureNotifier::handleFailure(TranslationFailure failure) {
     const std::optional<FailureNotification> notification = FailureNotification::from(failure);
     if (!notification)
         co_return;
@@ -38,40 +34,37 @@ QCoro::Task<> FailureNotifier::handleFailure(TranslationFailure failure)
     co_await m_center.post(*notification);
 }
 
-void FailureNotifier::withdrawDelivered()
-{
+void FailureNotifier::withdrawDelivered() {
     if (m_deliveredIdentifiers.isEmpty())
         return;
     m_center.removeDelivered(m_deliveredIdentifiers.values());
     m_deliveredIdentifiers.clear();
 }
 
-QCoro::Task<bool> FailureNotifier::ensureAuthorized()
-{
+QCoro::Task<bool> FailureNotifier::ensureAuthorized() {
     setAuthorizationStatus(co_await m_center.authorizationStatus());
     if (m_authorizationStatus == AuthorizationStatus::notDetermined) {
         co_await m_center.requestAuthorization();
         setAuthorizationStatus(co_await m_center.authorizationStatus());
     }
-    co_return m_authorizationStatus == AuthorizationStatus::authorized
-        || m_authorizationStatus == AuthorizationStatus::provisional;
+    co_return m_authorizationStatus == AuthorizationStatus::authorized ||
+        m_authorizationStatus == AuthorizationStatus::provisional;
 }
 
-QCoro::Task<> FailureNotifier::requestAuthorization()
-{
+QCoro::Task<> FailureNotifier::requestAuthorization() {
     co_await m_center.requestAuthorization();
     setAuthorizationStatus(co_await m_center.authorizationStatus());
 }
 
-QCoro::Task<> FailureNotifier::refreshAuthorization()
-{
+QCoro::Task<> FailureNotifier::refreshAuthorization() {
     setAuthorizationStatus(co_await m_center.authorizationStatus());
 }
 
-void FailureNotifier::openNotificationSettings() { m_center.openNotificationSettings(); }
+void FailureNotifier::openNotificationSettings() {
+    m_center.openNotificationSettings();
+}
 
-void FailureNotifier::setAuthorizationStatus(AuthorizationStatus status)
-{
+void FailureNotifier::setAuthorizationStatus(AuthorizationStatus status) {
     if (status == m_authorizationStatus)
         return;
     m_authorizationStatus = status;

@@ -18,7 +18,8 @@ Result<void, HotKeyError> HotKeyController::registerHotKey(const KeyCombination&
                                                            Action action) {
     m_center.unregisterAll();
     m_suspended = false;
-    const auto registered = m_center.registerHotKey(combination.keyCode, combination.modifiers, action);
+    const auto registered =
+        m_center.registerHotKey(combination.keyCode, combination.modifiers, action);
     if (!registered) {
         restorePrevious();
         return fail(registered.error());
@@ -39,18 +40,14 @@ void HotKeyController::resume() {
     if (!m_suspended)
         return;
     m_suspended = false;
-    registerActiveAgain();
+    restorePrevious();
 }
 
 void HotKeyController::restorePrevious() {
-    registerActiveAgain();
-}
-
-void HotKeyController::registerActiveAgain() {
     if (!m_activeCombination || !m_action)
         return;
-    const auto registered =
-        m_center.registerHotKey(m_activeCombination->keyCode, m_activeCombination->modifiers, m_action);
+    const auto registered = m_center.registerHotKey(m_activeCombination->keyCode,
+                                                    m_activeCombination->modifiers, m_action);
     if (!registered)
         dropBinding(registered.error());
 }

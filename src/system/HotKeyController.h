@@ -38,8 +38,8 @@ signals:
     void bindingLost(const KeyCombination& combination, const HotKeyError& error);
 
 private:
+    // Registers the binding in force again; drops it, reporting the loss, when that fails.
     void restorePrevious();
-    void registerActiveAgain();
     void dropBinding(const HotKeyError& error);
 
     HotKeyRegistering& m_center;

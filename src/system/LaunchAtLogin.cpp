@@ -13,14 +13,13 @@ constexpr qint64 launchDeniedCode = 11;
 LaunchAtLogin::LaunchAtLogin(LoginItemService& service, QObject* parent)
     : QObject(parent)
     , m_service(service)
-    , m_status(service.status())
-{
+    , m_status(service.status()) {}
+
+void LaunchAtLogin::refresh() {
+    setStatus(m_service.status());
 }
 
-void LaunchAtLogin::refresh() { setStatus(m_service.status()); }
-
-void LaunchAtLogin::setEnabled(bool enabled)
-{
+void LaunchAtLogin::setEnabled(bool enabled) {
     setErrorMessage({});
     const Result<void, LoginItemService::Error> result =
         enabled ? m_service.registerItem() : m_service.unregisterItem();
@@ -36,13 +35,15 @@ void LaunchAtLogin::setEnabled(bool enabled)
     }
     setStatus(m_service.status());
     if (enabled && m_errorMessage.isEmpty() && m_status == LoginItemService::Status::notFound)
-        setErrorMessage(tr("L'ouverture automatique n'est pas disponible pour cette copie de Vernel."));
+        setErrorMessage(
+            tr("L'ouverture automatique n'est pas disponible pour cette copie de Vernel."));
 }
 
-void LaunchAtLogin::openSystemSettings() { m_service.openSystemSettings(); }
+void LaunchAtLogin::openSystemSettings() {
+    m_service.openSystemSettings();
+}
 
-QString LaunchAtLogin::message(const LoginItemService::Error& error)
-{
+QString LaunchAtLogin::message(const LoginItemService::Error& error) {
     switch (error.code) {
     case invalidSignatureCode:
         return tr("La signature de cette copie de Vernel n'est pas valide.");
@@ -55,16 +56,14 @@ QString LaunchAtLogin::message(const LoginItemService::Error& error)
     }
 }
 
-void LaunchAtLogin::setStatus(LoginItemService::Status status)
-{
+void LaunchAtLogin::setStatus(LoginItemService::Status status) {
     if (status == m_status)
         return;
     m_status = status;
     emit statusChanged();
 }
 
-void LaunchAtLogin::setErrorMessage(const QString& message)
-{
+void LaunchAtLogin::setErrorMessage(const QString& message) {
     if (message == m_errorMessage)
         return;
     m_errorMessage = message;

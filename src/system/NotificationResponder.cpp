@@ -2,14 +2,11 @@
 
 NotificationResponder::NotificationResponder(
     std::function<void(FailureNotification::Action)> onAction)
-    : m_onAction(std::move(onAction))
-{
-}
+    : m_onAction(std::move(onAction)) {}
 
 std::optional<FailureNotification::Action>
 NotificationResponder::notificationAction(const QString& actionIdentifier,
-                                          const QString& categoryIdentifier)
-{
+                                          const QString& categoryIdentifier) {
     if (const auto action = FailureNotification::actionFromTextValue(actionIdentifier))
         return action;
     if (actionIdentifier != defaultActionIdentifier())
@@ -22,8 +19,8 @@ NotificationResponder::notificationAction(const QString& actionIdentifier,
 }
 
 void NotificationResponder::didReceive(const QString& actionIdentifier,
-                                       const QString& categoryIdentifier)
-{
-    if (const auto action = notificationAction(actionIdentifier, categoryIdentifier); action && m_onAction)
+                                       const QString& categoryIdentifier) {
+    if (const auto action = notificationAction(actionIdentifier, categoryIdentifier);
+        action && m_onAction)
         m_onAction(*action);
 }

@@ -15,8 +15,7 @@ class tst_WindowPresenter : public QObject {
     Q_OBJECT
 
 private slots:
-    void matching_data()
-    {
+    void matching_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("windowType");
         QTest::addColumn<bool>("matches");
@@ -34,8 +33,7 @@ private slots:
         QTest::newRow("tooltip") << QStringLiteral("onboarding") << int(Qt::ToolTip) << false;
     }
 
-    void matching()
-    {
+    void matching() {
         QFETCH(QString, name);
         QFETCH(int, windowType);
         QFETCH(bool, matches);
@@ -51,8 +49,7 @@ private slots:
         QCOMPARE(clock.requestedSleeps(), matches ? Sleeps() : (Sleeps{100ms, 100ms}));
     }
 
-    void trayMenuAndChildren_neverMatch()
-    {
+    void trayMenuAndChildren_neverMatch() {
         QMenu menu;
         menu.setObjectName(QStringLiteral("com_apple_SwiftUI_Settings_window"));
         QWidget window;
@@ -62,8 +59,7 @@ private slots:
                  nullptr);
     }
 
-    void noWindow_searchesThreeTimesOverATenthApart_thenStops()
-    {
+    void noWindow_searchesThreeTimesOverATenthApart_thenStops() {
         FakeClock clock;
         FakeCurrentDesktopMover desktops;
         bool done = false;
@@ -83,8 +79,7 @@ private slots:
         QCOMPARE(clock.pendingSleepers(), 0);
     }
 
-    void windowCreatedDuringTheSearch_isFoundOnTheThirdLook()
-    {
+    void windowCreatedDuringTheSearch_isFoundOnTheThirdLook() {
         FakeClock clock;
         FakeCurrentDesktopMover desktops;
         auto task = presentWindow(QStringLiteral("com_apple_SwiftUI_Settings_window"), 0ms, clock,
@@ -98,14 +93,13 @@ private slots:
         QCOMPARE(clock.requestedSleeps(), (Sleeps{100ms, 100ms}));
     }
 
-    void delay_waitsBeforeTheFirstSearch()
-    {
+    void delay_waitsBeforeTheFirstSearch() {
         FakeClock clock;
         FakeCurrentDesktopMover desktops;
         QWidget settings;
         settings.setObjectName(QStringLiteral("com_apple_SwiftUI_Settings_window"));
-        auto task = presentWindow(QStringLiteral("com_apple_SwiftUI_Settings_window"), 250ms,
-                                  clock, desktops);
+        auto task = presentWindow(QStringLiteral("com_apple_SwiftUI_Settings_window"), 250ms, clock,
+                                  desktops);
         clock.advance(249ms);
         QVERIFY(!settings.isVisible());
         clock.advance(1ms);
@@ -113,8 +107,7 @@ private slots:
         QCOMPARE(clock.requestedSleeps(), (Sleeps{250ms}));
     }
 
-    void minimizedWindow_isRestoredMovedRaisedAndActivated()
-    {
+    void minimizedWindow_isRestoredMovedRaisedAndActivated() {
         FakeClock clock;
         FakeCurrentDesktopMover desktops;
         QWidget settings;
@@ -132,8 +125,7 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), &settings);
     }
 
-    void shownWindow_winsOverAHiddenOne()
-    {
+    void shownWindow_winsOverAHiddenOne() {
         FakeClock clock;
         FakeCurrentDesktopMover desktops;
         QWidget hidden;

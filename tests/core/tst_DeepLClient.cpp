@@ -458,6 +458,10 @@ void TestDeepLClient::transportFailures_areNotRetried() {
     QVERIFY(!result);
     QCOMPARE(result.error().caseName(), expected);
     QVERIFY(m_clock->requestedSleeps().empty());
+    // Qt itself sends a request once more on a fresh connection when the first closes before
+    // any answer (a stale kept-alive connection); the client adds no attempt of its own.
+    if (m_server)
+        QCOMPARE(m_server->requests().size(), 2);
     const auto usage = run(m_client->fetchUsage("abc"), *m_clock);
     QVERIFY(usage && !*usage);
     QCOMPARE(usage->error().caseName(), expected);

@@ -2,15 +2,13 @@
 
 namespace {
 
-LoginItemService::Error fakeError(qint64 code)
-{
+LoginItemService::Error fakeError(qint64 code) {
     return {QStringLiteral("fake"), code, QStringLiteral("fake failure %1").arg(code)};
 }
 
 } // namespace
 
-Result<void, LoginItemService::Error> FakeLoginItemService::registerItem()
-{
+Result<void, LoginItemService::Error> FakeLoginItemService::registerItem() {
     ++registerCalls;
     if (const auto code = std::exchange(failureCode, std::nullopt))
         return fail(fakeError(*code));
@@ -18,8 +16,7 @@ Result<void, LoginItemService::Error> FakeLoginItemService::registerItem()
     return {};
 }
 
-Result<void, LoginItemService::Error> FakeLoginItemService::unregisterItem()
-{
+Result<void, LoginItemService::Error> FakeLoginItemService::unregisterItem() {
     ++unregisterCalls;
     if (const auto code = std::exchange(failureCode, std::nullopt))
         return fail(fakeError(*code));

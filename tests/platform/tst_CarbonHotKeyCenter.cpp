@@ -1,101 +1,25 @@
 #include "CarbonHotKeyCenter.h"
 #include "HotKeyController.h"
+#include "OtherXClient.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
 
 using Modifiers = KeyCombination::Modifiers;
 
 namespace {
 
-constexpr quint32 tKey = 17;   // X keycode 28
-constexpr quint32 kKey = 40;   // X keycode 45
+constexpr quint32 tKey = 17; // X keycode 28
+constexpr quint32 kKey = 40; // X keycode 45
 constexpr quint32 f12Key = 111;
 constexpr xcb_keycode_t xK = 45;
 constexpr xcb_keycode_t xT = 28;
 constexpr quint16 mod1 = XCB_MOD_MASK_1;
 constexpr quint16 mod2 = XCB_MOD_MASK_2; // NumLock in the server's default mapping
 constexpr quint16 mod3 = XCB_MOD_MASK_3;
-
-bool xdotool(const QStringList& arguments) {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-// Another X client: its grabs compete with ours, and it can change the modifier mapping.
-class OtherClient {
-public:
-    OtherClient()
-        : m_connection(xcb_connect(nullptr, nullptr)) {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-
-    // The X error code, 0 on success.
-    int grabKey(xcb_keycode_t keycode, quint16 state) {
-        const auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, state, keycode,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-            xcb_request_check(m_connection, cookie), &std::free);
-        return error ? error->error_code : 0;
-    }
-
-    // Whether another client holds the key with exactly this state.
-    bool isTaken(xcb_keycode_t keycode, quint16 state) {
-        const int error = grabKey(keycode, state);
-        if (error == 0)
-            ungrabKey(keycode, state);
-        return error == XCB_ACCESS;
-    }
-
-    void ungrabKey(xcb_keycode_t keycode, quint16 state) {
-        xcb_ungrab_key(m_connection, keycode, m_root, state);
-        xcb_flush(m_connection);
-    }
-
-    // Whether no other client holds the keyboard: this one can take it (and gives it back).
-    bool canGrabKeyboard() {
-        const auto cookie = xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
-                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
-            xcb_grab_keyboard_reply(m_connection, cookie, nullptr), &std::free);
-        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    }
-
-    // Exchanges the keys of two modifier rows (indices 0 to 7); true when the server took it.
-    bool swapModifierRows(int first, int second) {
-        std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
-            xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection),
-                                           nullptr),
-            &std::free);
-        if (!mapping)
-            return false;
-        const int perModifier = mapping->keycodes_per_modifier;
-        QList<xcb_keycode_t> keycodes(xcb_get_modifier_mapping_keycodes(mapping.get()),
-                                      xcb_get_modifier_mapping_keycodes(mapping.get()) +
-                                          8 * perModifier);
-        for (int slot = 0; slot < perModifier; ++slot)
-            std::swap(keycodes[first * perModifier + slot], keycodes[second * perModifier + slot]);
-        std::unique_ptr<xcb_set_modifier_mapping_reply_t, decltype(&std::free)> reply(
-            xcb_set_modifier_mapping_reply(
-                m_connection,
-                xcb_set_modifier_mapping(m_connection, quint8(perModifier), keycodes.data()),
-                nullptr),
-            &std::free);
-        return reply && reply->status == XCB_MAPPING_STATUS_SUCCESS;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root;
-};
 
 } // namespace
 
@@ -131,7 +55,8 @@ private slots:
         QTest::newRow("no lock") << QStringList{};
         QTest::newRow("CapsLock") << QStringList{QStringLiteral("Caps_Lock")};
         QTest::newRow("NumLock") << QStringList{QStringLiteral("Num_Lock")};
-        QTest::newRow("both") << QStringList{QStringLiteral("Caps_Lock"), QStringLiteral("Num_Lock")};
+        QTest::newRow("both") << QStringList{QStringLiteral("Caps_Lock"),
+                                             QStringLiteral("Num_Lock")};
     }
 
     void press_firesOncePerPress_whateverTheLocks() {
@@ -154,9 +79,25 @@ private slots:
             QVERIFY(xdotool({QStringLiteral("key"), lock}));
     }
 
+    void registersTheFourMembersOnly() {
+        // A stored value with a bit beyond the members: Alt+T is what is grabbed.
+        CarbonHotKeyCenter center;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, Modifiers(2 | 16), [&] { ++presses; }).hasValue());
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 1);
+    }
+
+    void keyWithoutXKeycode_isRefused() {
+        CarbonHotKeyCenter center;
+        const auto result = center.registerHotKey(0xffff, Modifiers::option, [] {});
+        QVERIFY(!result.hasValue());
+        QCOMPARE(result.error(), HotKeyError::registrationFailed(2)); // BadValue
+    }
+
     void heldKey_firesOnce_andFreesTheKeyboard() {
         CarbonHotKeyCenter center;
-        OtherClient other;
+        OtherXClient other;
         int presses = 0;
         QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
 
@@ -182,7 +123,7 @@ private slots:
 
     void combinationTakenByAnotherClient() {
         QFETCH(quint16, takenState);
-        OtherClient other;
+        OtherXClient other;
         QCOMPARE(other.grabKey(xK, takenState), 0);
         CarbonHotKeyCenter center;
         HotKeyController controller(center);
@@ -199,8 +140,8 @@ private slots:
         QCOMPARE(previousPresses, 1);
         // No variant of the refused combination stayed grabbed.
         other.ungrabKey(xK, takenState);
-        for (const quint16 lock : {quint16(0), quint16(XCB_MOD_MASK_LOCK), mod2,
-                                   quint16(mod2 | XCB_MOD_MASK_LOCK)}) {
+        for (const quint16 lock :
+             {quint16(0), quint16(XCB_MOD_MASK_LOCK), mod2, quint16(mod2 | XCB_MOD_MASK_LOCK)}) {
             QVERIFY(!other.isTaken(xK, quint16(mod1 | XCB_MOD_MASK_SHIFT | lock)));
         }
     }
@@ -208,9 +149,10 @@ private slots:
     void suspendAndResume() {
         CarbonHotKeyCenter center;
         HotKeyController controller(center);
-        OtherClient other;
+        OtherXClient other;
         int presses = 0;
-        QVERIFY(controller.registerHotKey({tKey, Modifiers::option}, [&] { ++presses; }).hasValue());
+        QVERIFY(
+            controller.registerHotKey({tKey, Modifiers::option}, [&] { ++presses; }).hasValue());
 
         controller.suspend();
         pressAndSettle(QStringLiteral("alt+t"));
@@ -224,7 +166,7 @@ private slots:
 
     void unregisterAll_releasesEveryGrab() {
         CarbonHotKeyCenter center;
-        OtherClient other;
+        OtherXClient other;
         QVERIFY(center.registerHotKey(tKey, Modifiers::option, [] {}).hasValue());
         QVERIFY(other.isTaken(xT, mod1));
         center.unregisterAll();
@@ -233,7 +175,7 @@ private slots:
 
     void modifierMappingChange_renewsTheGrab() {
         CarbonHotKeyCenter center;
-        OtherClient other;
+        OtherXClient other;
         int presses = 0;
         QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
 

@@ -11,8 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
+QString xdotool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     if (!process.waitForFinished(5000))
@@ -27,8 +26,7 @@ class tst_EwmhCurrentDesktopMover : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("3")});
         QTRY_COMPARE(xdotool({QStringLiteral("get_num_desktops")}), QStringLiteral("3"));
@@ -36,8 +34,7 @@ private slots:
 
     void cleanup() { xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}); }
 
-    void windowOnAnotherDesktop_comesToTheCurrentOneAndIsActive()
-    {
+    void windowOnAnotherDesktop_comesToTheCurrentOneAndIsActive() {
         QWidget settings;
         settings.setObjectName(QStringLiteral("com_apple_SwiftUI_Settings_window"));
         settings.resize(300, 200);
@@ -57,8 +54,7 @@ private slots:
         QCOMPARE(xdotool({QStringLiteral("get_desktop")}), QStringLiteral("2"));
     }
 
-    void minimizedWindow_isRestoredAndActive()
-    {
+    void minimizedWindow_isRestoredAndActive() {
         QWidget other;
         other.setObjectName(QStringLiteral("other"));
         other.show();
@@ -72,7 +68,8 @@ private slots:
         other.activateWindow();
 
         EwmhCurrentDesktopMover desktops;
-        auto task = presentWindow(QStringLiteral("onboarding"), 0ms, SystemClock::shared(), desktops);
+        auto task =
+            presentWindow(QStringLiteral("onboarding"), 0ms, SystemClock::shared(), desktops);
         QTRY_VERIFY(!onboarding.isMinimized());
         QTRY_COMPARE(xdotool({QStringLiteral("getactivewindow")}),
                      QString::number(onboarding.winId()));

@@ -14,28 +14,25 @@ class tst_MainAppLoginItem : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
+    void init() {
         m_config.emplace();
         QVERIFY(m_config->isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
     }
 
-    void autostartFile_isUnderXdgConfigHome()
-    {
+    void autostartFile_isUnderXdgConfigHome() {
         MainAppLoginItem item;
         QCOMPARE(item.autostartFile(), m_config->path() + "/autostart/merivault.Vernel.desktop");
         QCOMPARE(item.status(), Status::notRegistered);
     }
 
-    void registerAndUnregister_roundTrip()
-    {
+    void registerAndUnregister_roundTrip() {
         MainAppLoginItem item;
         QVERIFY(item.registerItem());
         QCOMPARE(item.status(), Status::enabled);
         QCOMPARE(QFile(item.autostartFile()).permissions() & QFile::WriteOther, 0);
-        QVERIFY(QDir(m_config->path() + "/autostart").entryList(QDir::Files)
-                == QStringList{QStringLiteral("merivault.Vernel.desktop")});
+        QVERIFY(QDir(m_config->path() + "/autostart").entryList(QDir::Files) ==
+                QStringList{QStringLiteral("merivault.Vernel.desktop")});
 
         QVERIFY(item.unregisterItem());
         QCOMPARE(item.status(), Status::notRegistered);
@@ -44,8 +41,7 @@ private slots:
         QCOMPARE(again.error().code, LoginItemService::notRegisteredCode);
     }
 
-    void status_data()
-    {
+    void status_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<Status>("expected");
         const QByteArray head = "[Desktop Entry]\nType=Application\nExec=/usr/bin/vernel\n";
@@ -53,15 +49,14 @@ private slots:
         QTest::newRow("Hidden=true") << head + "Hidden=true\n" << Status::notRegistered;
         QTest::newRow("Hidden = true, spaced") << head + "Hidden = true\n" << Status::notRegistered;
         QTest::newRow("Hidden=false") << head + "Hidden=false\n" << Status::enabled;
-        QTest::newRow("GNOME switch off")
-            << head + "X-GNOME-Autostart-enabled=false\n" << Status::notRegistered;
-        QTest::newRow("Hidden in another group")
-            << head + "[Desktop Action x]\nHidden=true\n" << Status::enabled;
+        QTest::newRow("GNOME switch off") << head + "X-GNOME-Autostart-enabled=false\n"
+                                          << Status::notRegistered;
+        QTest::newRow("Hidden in another group") << head + "[Desktop Action x]\nHidden=true\n"
+                                                 << Status::enabled;
         QTest::newRow("Hidden commented out") << head + "#Hidden=true\n" << Status::enabled;
     }
 
-    void status()
-    {
+    void status() {
         QFETCH(QByteArray, content);
         QFETCH(Status, expected);
         MainAppLoginItem item;
@@ -73,8 +68,7 @@ private slots:
         QCOMPARE(item.status(), expected);
     }
 
-    void register_overHiddenEntry_switchesItOn()
-    {
+    void register_overHiddenEntry_switchesItOn() {
         MainAppLoginItem item;
         QVERIFY(QDir().mkpath(m_config->path() + "/autostart"));
         QFile file(item.autostartFile());
@@ -85,8 +79,7 @@ private slots:
         QCOMPARE(item.status(), Status::enabled);
     }
 
-    void register_unwritableFolder_failsWithErrno()
-    {
+    void register_unwritableFolder_failsWithErrno() {
         QFile blocker(m_config->path() + "/autostart");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -97,15 +90,13 @@ private slots:
         QCOMPARE(item.status(), Status::notRegistered);
     }
 
-    void status_withoutProgramPath_isNotFound()
-    {
+    void status_withoutProgramPath_isNotFound() {
         MainAppLoginItem item(m_config->path() + "/autostart/x.desktop", QString());
         QCOMPARE(item.status(), Status::notFound);
         QVERIFY(!item.registerItem());
     }
 
-    void exec_startsAwkwardPaths_data()
-    {
+    void exec_startsAwkwardPaths_data() {
         QTest::addColumn<QString>("folder");
         // GLib's loader looks the program up before undoing "%%", so for a path with '%' the
         // test undoes the escapes itself in the same order, with GLib's own parsers.
@@ -120,8 +111,7 @@ private slots:
         QTest::newRow("tab and accents") << QStringLiteral("tab\there é") << true;
     }
 
-    void exec_startsAwkwardPaths()
-    {
+    void exec_startsAwkwardPaths() {
         QFETCH(QString, folder);
         QFETCH(bool, byLauncher);
         const QString directory = m_config->path() + "/" + folder;

@@ -7,8 +7,7 @@
 
 namespace {
 
-QList<QMessageBox*> visibleWindows()
-{
+QList<QMessageBox*> visibleWindows() {
     QList<QMessageBox*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
@@ -17,8 +16,7 @@ QList<QMessageBox*> visibleWindows()
     return windows;
 }
 
-QAbstractButton* buttonTitled(QMessageBox* box, const QString& title)
-{
+QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
     for (QAbstractButton* button : box->buttons()) {
         if (button->text() == title)
             return button;
@@ -26,10 +24,12 @@ QAbstractButton* buttonTitled(QMessageBox* box, const QString& title)
     return nullptr;
 }
 
-UpdateRelease release()
-{
-    return UpdateRelease{*UpdateVersion::parse(QStringLiteral("1.2")), QDateTime::currentDateTimeUtc(),
-                         QUrl(QStringLiteral("https://example.org/v.deb")), 10, QByteArray(64, 's'),
+UpdateRelease release() {
+    return UpdateRelease{*UpdateVersion::parse(QStringLiteral("1.2")),
+                         QDateTime::currentDateTimeUtc(),
+                         QUrl(QStringLiteral("https://example.org/v.deb")),
+                         10,
+                         QByteArray(64, 's'),
                          QStringLiteral("<b>Corrections</b>")};
 }
 
@@ -39,16 +39,14 @@ class tst_StandardUserDriver : public QObject {
     Q_OBJECT
 
 private slots:
-    void updateFound_presentation_data()
-    {
+    void updateFound_presentation_data() {
         QTest::addColumn<UpdateUserDriver::Presentation>("presentation");
         QTest::addColumn<bool>("withoutActivating");
         QTest::newRow("gentle") << UpdateUserDriver::Presentation::gentle << true;
         QTest::newRow("in front") << UpdateUserDriver::Presentation::inFront << false;
     }
 
-    void updateFound_presentation()
-    {
+    void updateFound_presentation() {
         QFETCH(UpdateUserDriver::Presentation, presentation);
         QFETCH(bool, withoutActivating);
         StandardUserDriver driver;
@@ -68,21 +66,20 @@ private slots:
         QCOMPARE(installs, 0);
     }
 
-    void updateFound_download_callsInstallOnce()
-    {
+    void updateFound_download_callsInstallOnce() {
         StandardUserDriver driver;
         int installs = 0;
         driver.showUpdateFound(release(), QStringLiteral("1.0"),
                                UpdateUserDriver::Presentation::inFront, [&] { ++installs; });
-        QAbstractButton* download = buttonTitled(visibleWindows().front(), QStringLiteral("Télécharger"));
+        QAbstractButton* download =
+            buttonTitled(visibleWindows().front(), QStringLiteral("Télécharger"));
         QVERIFY(download);
         download->click();
         QCOMPARE(installs, 1);
     }
 
     // Under the window manager: a gentle window leaves the focus where it was.
-    void gentleWindow_doesNotTakeTheFocus_inFrontDoes()
-    {
+    void gentleWindow_doesNotTakeTheFocus_inFrontDoes() {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs the X server and its window manager");
         QWidget other;
@@ -106,8 +103,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(inFront));
     }
 
-    void eachPresentation_replacesTheWindowBefore()
-    {
+    void eachPresentation_replacesTheWindowBefore() {
         StandardUserDriver driver;
         driver.showCheckFailed(QStringLiteral("Le serveur des mises à jour est injoignable."));
         QCOMPARE(visibleWindows().front()->informativeText(),

@@ -27,21 +27,22 @@ class NotificationServer {
 public:
     ~NotificationServer() { stop(); }
 
-    bool start()
-    {
+    bool start() {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {qEnvironmentVariable("VERNEL_SOURCE_DIR")
-                         + QStringLiteral("/tools/fixtures/notification-server.py")});
+                        {qEnvironmentVariable("VERNEL_SOURCE_DIR") +
+                         QStringLiteral("/tools/fixtures/notification-server.py")});
         if (!m_process.waitForReadyRead(10000) || !m_process.readLine().startsWith("ready"))
             return false;
         return QTest::qWaitFor([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(serverName).value();
+            return QDBusConnection::sessionBus()
+                .interface()
+                ->isServiceRegistered(serverName)
+                .value();
         });
     }
 
-    void stop()
-    {
+    void stop() {
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
@@ -50,13 +51,15 @@ public:
             m_process.waitForFinished(5000);
         }
         (void)QTest::qWaitFor([] {
-            return !QDBusConnection::sessionBus().interface()->isServiceRegistered(serverName).value();
+            return !QDBusConnection::sessionBus()
+                        .interface()
+                        ->isServiceRegistered(serverName)
+                        .value();
         });
     }
 
     // Every recorded call of `method`, as its argument list.
-    QList<QJsonArray> calls(const QString& method)
-    {
+    QList<QJsonArray> calls(const QString& method) {
         QDBusReply<QString> reply = control().call(QStringLiteral("Calls"));
         QList<QJsonArray> result;
         for (const auto call : QJsonDocument::fromJson(reply.value().toUtf8()).array()) {
@@ -66,13 +69,16 @@ public:
         return result;
     }
 
-    void invokeAction(uint id, const QString& key) { control().call(QStringLiteral("InvokeAction"), id, key); }
-    void impostorAction(uint id, const QString& key) { control().call(QStringLiteral("ImpostorAction"), id, key); }
+    void invokeAction(uint id, const QString& key) {
+        control().call(QStringLiteral("InvokeAction"), id, key);
+    }
+    void impostorAction(uint id, const QString& key) {
+        control().call(QStringLiteral("ImpostorAction"), id, key);
+    }
     void close(uint id, uint reason) { control().call(QStringLiteral("Close"), id, reason); }
 
 private:
-    QDBusInterface control()
-    {
+    QDBusInterface control() {
         return QDBusInterface(serverName, QStringLiteral("/org/freedesktop/Notifications"),
                               QStringLiteral("org.vernel.test.NotificationServer"));
     }
@@ -80,13 +86,11 @@ private:
     QProcess m_process;
 };
 
-FailureNotification notificationFor(Kind kind)
-{
+FailureNotification notificationFor(Kind kind) {
     return *FailureNotification::from(TranslationError(kind));
 }
 
-QStringList strings(const QJsonValue& value)
-{
+QStringList strings(const QJsonValue& value) {
     QStringList result;
     for (const auto item : value.toArray())
         result << item.toString();
@@ -101,45 +105,44 @@ class tst_SystemNotificationCenter : public QObject {
 private slots:
     void init() { m_received.clear(); }
 
-    void noServer_isDenied_andTheNotifierPostsNothing()
-    {
+    void noServer_isDenied_andTheNotifierPostsNothing() {
         SystemNotificationCenter center;
         QCOMPARE(QCoro::waitFor(center.authorizationStatus()), Status::denied);
         QCOMPARE(QCoro::waitFor(center.requestAuthorization()), false);
 
         FakeClock clock;
         FailureNotifier notifier(center, clock);
-        QCoro::waitFor(notifier.handle(TranslationActivity::failed(TranslationError(Kind::quotaExceeded))));
+        QCoro::waitFor(
+            notifier.handle(TranslationActivity::failed(TranslationError(Kind::quotaExceeded))));
         QCOMPARE(notifier.authorizationStatus(), Status::denied);
         QVERIFY(notifier.deliveredIdentifiers().isEmpty());
         QCoro::waitFor(notifier.handle(TranslationActivity::idle()));
 
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Notification impossible : ")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Notification impossible : ")));
         QCoro::waitFor(center.post(notificationFor(Kind::noConnection)));
     }
 
-    void noBusAtAll_isDenied()
-    {
+    void noBusAtAll_isDenied() {
         SystemNotificationCenter center(QStringLiteral("unix:path=/nonexistent/vernel-bus"));
         QCOMPARE(QCoro::waitFor(center.authorizationStatus()), Status::denied);
         center.removeDelivered({QStringLiteral("failure.noConnection")});
     }
 
-    void notify_sendsTheContentAndActions_data()
-    {
+    void notify_sendsTheContentAndActions_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("actions");
         QTest::newRow("quota: account button")
             << int(Kind::quotaExceeded)
-            << QStringList{"default", "Gérer le compte DeepL", "openDeepLAccount", "Gérer le compte DeepL"};
+            << QStringList{"default", "Gérer le compte DeepL", "openDeepLAccount",
+                           "Gérer le compte DeepL"};
         QTest::newRow("invalid key: settings button")
             << int(Kind::invalidAPIKey)
             << QStringList{"default", "Ouvrir les Réglages", "openSettings", "Ouvrir les Réglages"};
         QTest::newRow("no connection: no button") << int(Kind::noConnection) << QStringList{};
     }
 
-    void notify_sendsTheContentAndActions()
-    {
+    void notify_sendsTheContentAndActions() {
         QFETCH(int, kind);
         QFETCH(QStringList, actions);
         NotificationServer server;
@@ -164,8 +167,7 @@ private slots:
         QCOMPARE(args[7].toInt(), -1);
     }
 
-    void oneNotificationPerKind_replacedInPlace()
-    {
+    void oneNotificationPerKind_replacedInPlace() {
         NotificationServer server;
         QVERIFY(server.start());
         SystemNotificationCenter center;
@@ -187,8 +189,7 @@ private slots:
         QCOMPARE(notify.last()[1].toInt(), 0);
     }
 
-    void serverRestart_forgetsTheOldIds()
-    {
+    void serverRestart_forgetsTheOldIds() {
         NotificationServer first;
         QVERIFY(first.start());
         SystemNotificationCenter center;
@@ -205,16 +206,17 @@ private slots:
         QTRY_COMPARE(second.calls(QStringLiteral("CloseNotification")).size(), 1);
     }
 
-    void success_withdrawsThroughTheNotifier()
-    {
+    void success_withdrawsThroughTheNotifier() {
         NotificationServer server;
         QVERIFY(server.start());
         SystemNotificationCenter center;
         center.registerCategories();
         FakeClock clock;
         FailureNotifier notifier(center, clock);
-        QCoro::waitFor(notifier.handle(TranslationActivity::failed(TranslationError(Kind::quotaExceeded))));
-        QCoro::waitFor(notifier.handle(TranslationActivity::failed(TranslationError(Kind::timedOut))));
+        QCoro::waitFor(
+            notifier.handle(TranslationActivity::failed(TranslationError(Kind::quotaExceeded))));
+        QCoro::waitFor(
+            notifier.handle(TranslationActivity::failed(TranslationError(Kind::timedOut))));
         QCOMPARE(notifier.authorizationStatus(), Status::authorized);
         QCOMPARE(server.calls(QStringLiteral("Notify")).size(), 2);
 
@@ -231,17 +233,16 @@ private slots:
         QCOMPARE(server.calls(QStringLiteral("CloseNotification")).size(), 2);
     }
 
-    void actions_reachTheResponder_onlyFromTheServer_forOurIds()
-    {
+    void actions_reachTheResponder_onlyFromTheServer_forOurIds() {
         NotificationServer server;
         QVERIFY(server.start());
         SystemNotificationCenter center;
         center.registerCategories();
         NotificationResponder responder([this](Action action) { m_received << action; });
         center.setDelegate(&responder);
-        QCoro::waitFor(center.post(notificationFor(Kind::quotaExceeded)));   // id 1
-        QCoro::waitFor(center.post(notificationFor(Kind::invalidAPIKey)));   // id 2
-        QCoro::waitFor(center.post(notificationFor(Kind::noConnection)));    // id 3
+        QCoro::waitFor(center.post(notificationFor(Kind::quotaExceeded))); // id 1
+        QCoro::waitFor(center.post(notificationFor(Kind::invalidAPIKey))); // id 2
+        QCoro::waitFor(center.post(notificationFor(Kind::noConnection)));  // id 3
 
         server.impostorAction(1, QStringLiteral("openDeepLAccount"));
         server.invokeAction(99, QStringLiteral("openSettings"));

@@ -23,15 +23,13 @@ namespace {
 class RecordingDelegate final : public StandardUserDriverDelegate {
 public:
     bool offersGentleReminders() const override { return true; }
-    void willShowUpdate(bool handledByDriver, bool userInitiated) override
-    {
+    void willShowUpdate(bool handledByDriver, bool userInitiated) override {
         calls.push_back({handledByDriver, userInitiated});
     }
     std::vector<std::pair<bool, bool>> calls;
 };
 
-QStringList filesIn(const QString& folder)
-{
+QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
@@ -64,8 +62,7 @@ class tst_UpdateEngine : public QObject {
     OpenedUrls opened;
     QByteArray previousTmpdir;
 
-    UpdateEngineOptions options(const QString& installed = QStringLiteral("1.0"))
-    {
+    UpdateEngineOptions options(const QString& installed = QStringLiteral("1.0")) {
         UpdateEngineOptions result;
         result.feedUrl = server->url(QStringLiteral("/feed.json"));
         result.publicKey = key->publicKey();
@@ -75,8 +72,7 @@ class tst_UpdateEngine : public QObject {
         return result;
     }
 
-    std::unique_ptr<StandardUpdaterController> makeEngine(UpdateEngineOptions engineOptions)
-    {
+    std::unique_ptr<StandardUpdaterController> makeEngine(UpdateEngineOptions engineOptions) {
         auto recording = std::make_unique<RecordingUpdateUserDriver>();
         driver = recording.get();
         return std::make_unique<StandardUpdaterController>(
@@ -85,8 +81,7 @@ class tst_UpdateEngine : public QObject {
     }
 
     // A release whose download is served at /vernel_<version>.deb, signed by `key`.
-    QJsonObject publishRelease(const QString& version)
-    {
+    QJsonObject publishRelease(const QString& version) {
         const QString path = QStringLiteral("/vernel_%1.deb").arg(version);
         const QByteArray data = QByteArray("package ") + version.toUtf8() + QByteArray(4000, '.');
         server->respond(path, data);
@@ -99,27 +94,24 @@ class tst_UpdateEngine : public QObject {
         };
     }
 
-    void publishFeed(const QJsonArray& releases)
-    {
-        server->respond(QStringLiteral("/feed.json"),
-                        QJsonDocument(QJsonObject{{QStringLiteral("releases"), releases}}).toJson());
+    void publishFeed(const QJsonArray& releases) {
+        server->respond(
+            QStringLiteral("/feed.json"),
+            QJsonDocument(QJsonObject{{QStringLiteral("releases"), releases}}).toJson());
     }
 
     // Both clocks move on together.
-    void pass(std::chrono::milliseconds duration)
-    {
+    void pass(std::chrono::milliseconds duration) {
         wallNow = wallNow.addMSecs(duration.count());
         clock.advance(duration);
     }
 
-    int feedRequests() const
-    {
+    int feedRequests() const {
         return int(server->requestedPaths().count(QStringLiteral("/feed.json")));
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         server = std::make_unique<FakeUpdateFeedServer>();
         downloads = std::make_unique<QTemporaryDir>();
         temporary = std::make_unique<QTemporaryDir>();
@@ -134,14 +126,12 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         qputenv("TMPDIR", previousTmpdir);
     }
 
-    void canCheck_onlyWhenStartedIdleAndWithAFeed()
-    {
+    void canCheck_onlyWhenStartedIdleAndWithAFeed() {
         auto engine = makeEngine(options());
         QSignalSpy changes(engine.get(), &UpdaterControlling::canCheckForUpdatesChanged);
         QVERIFY(!engine->canCheckForUpdates());
@@ -163,21 +153,24 @@ private slots:
         QVERIFY(!withoutFeed->canCheckForUpdates());
     }
 
-    void userCheck_showsItsResultInFront_data()
-    {
+    void userCheck_showsItsResultInFront_data() {
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QStringList>("published");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("text");
-        QTest::newRow("newer") << "1.0" << QStringList{"0.9", "1.1"} << "updateFound" << "1.1";
-        QTest::newRow("equal") << "1.1" << QStringList{"1.1"} << "upToDate" << "1.1";
-        QTest::newRow("older") << "1.1" << QStringList{"1.0"} << "upToDate" << "1.1";
-        QTest::newRow("1.10 against 1.9") << "1.9" << QStringList{"1.10"} << "updateFound" << "1.10";
-        QTest::newRow("1.9 against 1.10") << "1.10" << QStringList{"1.9"} << "upToDate" << "1.10";
+        QTest::newRow("newer") << "1.0" << QStringList{"0.9", "1.1"} << "updateFound"
+                               << "1.1";
+        QTest::newRow("equal") << "1.1" << QStringList{"1.1"} << "upToDate"
+                               << "1.1";
+        QTest::newRow("older") << "1.1" << QStringList{"1.0"} << "upToDate"
+                               << "1.1";
+        QTest::newRow("1.10 against 1.9") << "1.9" << QStringList{"1.10"} << "updateFound"
+                                          << "1.10";
+        QTest::newRow("1.9 against 1.10") << "1.10" << QStringList{"1.9"} << "upToDate"
+                                          << "1.10";
     }
 
-    void userCheck_showsItsResultInFront()
-    {
+    void userCheck_showsItsResultInFront() {
         QFETCH(QString, installed);
         QFETCH(QStringList, published);
         QFETCH(QString, shown);
@@ -202,27 +195,25 @@ private slots:
         QVERIFY(defaults->contains(StandardUpdaterController::lastCheckKey));
     }
 
-    void userCheck_refusedFeed_isReportedAndNothingIsOffered_data()
-    {
+    void userCheck_refusedFeed_isReportedAndNothingIsOffered_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("plainHttpAllowed");
         QTest::addColumn<UpdateError>("error");
         const QByteArray valid = R"({"releases": []})";
-        QTest::newRow("http feed") << valid << 200 << false
-                                   << UpdateError(UpdateError::Kind::insecureAddress);
+        QTest::newRow("http feed")
+            << valid << 200 << false << UpdateError(UpdateError::Kind::insecureAddress);
         QTest::newRow("malformed") << QByteArray(R"({"releases": [{"version": "2.0"}]})") << 200
                                    << true << UpdateError(UpdateError::Kind::malformedFeed);
         QTest::newRow("oversized") << QByteArray(UpdateFeed::maximumSize + 1, ' ') << 200 << true
                                    << UpdateError(UpdateError::Kind::feedTooLarge);
-        QTest::newRow("server error") << valid << 500 << true
-                                      << UpdateError(UpdateError::Kind::serverError, 500);
-        QTest::newRow("redirect to plain http") << QByteArray() << 302 << true
-                                                << UpdateError(UpdateError::Kind::insecureAddress);
+        QTest::newRow("server error")
+            << valid << 500 << true << UpdateError(UpdateError::Kind::serverError, 500);
+        QTest::newRow("redirect to plain http")
+            << QByteArray() << 302 << true << UpdateError(UpdateError::Kind::insecureAddress);
     }
 
-    void userCheck_refusedFeed_isReportedAndNothingIsOffered()
-    {
+    void userCheck_refusedFeed_isReportedAndNothingIsOffered() {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(bool, plainHttpAllowed);
@@ -247,25 +238,38 @@ private slots:
             QCOMPARE(server->requestedPaths().size(), 0);
     }
 
-    void install_onlyAVerifiedDownloadIsSaved_data()
-    {
+    void userCheck_redirectToAnAcceptedAddress_isFollowed() {
+        server->respond(QStringLiteral("/feed.json"),
+                        FakeUpdateFeedServer::Response{
+                            302, {}, {{"Location", server->url("/moved.json").toEncoded()}}});
+        server->respond(QStringLiteral("/moved.json"), QByteArray(R"({"releases": []})"));
+        auto engine = makeEngine(options());
+        engine->startUpdater();
+        engine->checkForUpdates();
+        QTRY_COMPARE(driver->shown.size(), size_t(1));
+        QCOMPARE(driver->last().kind, QStringLiteral("upToDate"));
+    }
+
+    void install_onlyAVerifiedDownloadIsSaved_data() {
         QTest::addColumn<QString>("tampering");
         QTest::addColumn<QString>("failure"); // empty: saved
-        QTest::newRow("valid signature") << "none" << "";
+        QTest::newRow("valid signature") << "none"
+                                         << "";
         QTest::newRow("one flipped byte")
             << "flip" << UpdateError(UpdateError::Kind::invalidSignature).description();
         QTest::newRow("wrong key")
             << "key" << UpdateError(UpdateError::Kind::invalidSignature).description();
         QTest::newRow("missing signature")
             << "unsigned" << UpdateError(UpdateError::Kind::unsignedDownload).description();
+        QTest::newRow("download over plain http")
+            << "plain http" << UpdateError(UpdateError::Kind::insecureAddress).description();
         QTest::newRow("longer than announced")
             << "longer" << UpdateError(UpdateError::Kind::sizeMismatch).description();
         QTest::newRow("shorter than announced")
             << "shorter" << UpdateError(UpdateError::Kind::sizeMismatch).description();
     }
 
-    void install_onlyAVerifiedDownloadIsSaved()
-    {
+    void install_onlyAVerifiedDownloadIsSaved() {
         QFETCH(QString, tampering);
         QFETCH(QString, failure);
         QJsonObject release = publishRelease(QStringLiteral("1.1"));
@@ -279,6 +283,9 @@ private slots:
             engineOptions.publicKey = UpdateSigningKey().publicKey();
         } else if (tampering == QLatin1String("unsigned")) {
             release.remove(QStringLiteral("signature"));
+        } else if (tampering == QLatin1String("plain http")) {
+            release.insert(QStringLiteral("url"),
+                           QStringLiteral("http://updates.example.org/v.deb"));
         } else if (tampering == QLatin1String("longer")) {
             server->respond(path, data + "x");
         } else if (tampering == QLatin1String("shorter")) {
@@ -291,13 +298,14 @@ private slots:
         QTRY_VERIFY(driver->installLast);
 
         driver->installLast();
-        QTRY_VERIFY(driver->last().kind == QLatin1String("saved")
-                    || driver->last().kind == QLatin1String("installFailed"));
+        QTRY_VERIFY(driver->last().kind == QLatin1String("saved") ||
+                    driver->last().kind == QLatin1String("installFailed"));
         QVERIFY(engine->canCheckForUpdates());
         QCOMPARE(filesIn(temporary->path()), QStringList());
         if (failure.isEmpty()) {
             QCOMPARE(driver->kinds(), (QStringList{"updateFound", "downloading", "saved"}));
-            const QString saved = QDir(downloads->path()).filePath(QStringLiteral("vernel_1.1.deb"));
+            const QString saved =
+                QDir(downloads->path()).filePath(QStringLiteral("vernel_1.1.deb"));
             QCOMPARE(driver->last().text, saved);
             QFile file(saved);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -313,8 +321,7 @@ private slots:
             QVERIFY(!server->requestedPaths().contains(path));
     }
 
-    void destroyedWhileChecking_leavesNothingRunning()
-    {
+    void destroyedWhileChecking_leavesNothingRunning() {
         publishFeed({publishRelease(QStringLiteral("1.1"))});
         auto engine = makeEngine(options());
         engine->startUpdater();
@@ -325,8 +332,7 @@ private slots:
         QCOMPARE(clock.pendingSleepers(), 0);
     }
 
-    void install_neverReplacesAFileOfTheUser()
-    {
+    void install_neverReplacesAFileOfTheUser() {
         publishFeed({publishRelease(QStringLiteral("1.1"))});
         QFile existing(QDir(downloads->path()).filePath(QStringLiteral("vernel_1.1.deb")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -345,8 +351,7 @@ private slots:
         QCOMPARE(existing.readAll(), QByteArray("the user's own file"));
     }
 
-    void schedule_firstCheckSoonAfterStart_thenDaily_shownGently()
-    {
+    void schedule_firstCheckSoonAfterStart_thenDaily_shownGently() {
         publishFeed({publishRelease(QStringLiteral("1.1"))});
         auto engine = makeEngine(options());
         QVERIFY(engine->automaticallyChecksForUpdates());
@@ -368,8 +373,7 @@ private slots:
         QTRY_COMPARE(feedRequests(), 2);
     }
 
-    void schedule_countsFromTheStoredLastCheck_acrossRestarts()
-    {
+    void schedule_countsFromTheStoredLastCheck_acrossRestarts() {
         publishFeed({});
         defaults->setValue(StandardUpdaterController::lastCheckKey,
                            wallNow.addSecs(-20 * 3600).toString(Qt::ISODateWithMs));
@@ -384,8 +388,7 @@ private slots:
         QVERIFY(driver->shown.empty()); // up to date: a scheduled check shows nothing
     }
 
-    void schedule_lastCheckInTheFuture_countsFromNow()
-    {
+    void schedule_lastCheckInTheFuture_countsFromNow() {
         publishFeed({});
         defaults->setValue(StandardUpdaterController::lastCheckKey,
                            wallNow.addDays(300).toString(Qt::ISODateWithMs));
@@ -398,8 +401,7 @@ private slots:
         QTRY_COMPARE(feedRequests(), 1);
     }
 
-    void schedule_failedCheckIsSilent_andTriedAgainAnHourLater()
-    {
+    void schedule_failedCheckIsSilent_andTriedAgainAnHourLater() {
         server->respond(QStringLiteral("/feed.json"), FakeUpdateFeedServer::Response{503, "", {}});
         auto engine = makeEngine(options());
         engine->startUpdater();
@@ -416,8 +418,7 @@ private slots:
         QTRY_COMPARE(feedRequests(), 2);
     }
 
-    void schedule_automaticChecksOff_noScheduledCheck_settingKept()
-    {
+    void schedule_automaticChecksOff_noScheduledCheck_settingKept() {
         publishFeed({});
         auto engine = makeEngine(options());
         engine->setAutomaticallyChecksForUpdates(false);

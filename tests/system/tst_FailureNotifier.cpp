@@ -15,20 +15,17 @@ Q_DECLARE_METATYPE(OptionalAction)
 
 namespace {
 
-TranslationActivity failed(TranslationError error)
-{
+TranslationActivity failed(TranslationError error) {
     return TranslationActivity::failed(TranslationFailure::translation(error));
 }
 
 // The fake centre answers at once, so every handled activity is done when `handle` returns.
-void run(FailureNotifier& notifier, const TranslationActivity& activity)
-{
+void run(FailureNotifier& notifier, const TranslationActivity& activity) {
     auto task = notifier.handle(activity);
     QVERIFY(task.isReady());
 }
 
-QStringList identifiers(const QList<FailureNotification>& notifications)
-{
+QStringList identifiers(const QList<FailureNotification>& notifications) {
     QStringList result;
     for (const auto& n : notifications)
         result << n.identifier;
@@ -41,39 +38,39 @@ class tst_FailureNotifier : public QObject {
     Q_OBJECT
 
 private slots:
-    void content_data()
-    {
+    void content_data() {
         QTest::addColumn<TranslationError>("error");
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<OptionalAction>("action");
         const OptionalAction none;
-        QTest::newRow("serverUnavailable") << TranslationError::serverUnavailable(502)
-                                           << "failure.serverUnavailable" << none;
-        QTest::newRow("missingAPIKey") << TranslationError(Kind::missingAPIKey)
-                                       << "failure.missingAPIKey" << OptionalAction(Action::openSettings);
-        QTest::newRow("invalidAPIKey") << TranslationError(Kind::invalidAPIKey)
-                                       << "failure.invalidAPIKey" << OptionalAction(Action::openSettings);
-        QTest::newRow("quotaExceeded") << TranslationError(Kind::quotaExceeded)
-                                       << "failure.quotaExceeded"
-                                       << OptionalAction(Action::openDeepLAccount);
-        QTest::newRow("rateLimited") << TranslationError(Kind::rateLimited) << "failure.rateLimited"
-                                     << none;
-        QTest::newRow("textTooLong") << TranslationError(Kind::textTooLong) << "failure.textTooLong"
-                                     << none;
-        QTest::newRow("badRequest") << TranslationError(Kind::badRequest) << "failure.badRequest"
-                                    << none;
+        QTest::newRow("serverUnavailable")
+            << TranslationError::serverUnavailable(502) << "failure.serverUnavailable" << none;
+        QTest::newRow("missingAPIKey")
+            << TranslationError(Kind::missingAPIKey) << "failure.missingAPIKey"
+            << OptionalAction(Action::openSettings);
+        QTest::newRow("invalidAPIKey")
+            << TranslationError(Kind::invalidAPIKey) << "failure.invalidAPIKey"
+            << OptionalAction(Action::openSettings);
+        QTest::newRow("quotaExceeded")
+            << TranslationError(Kind::quotaExceeded) << "failure.quotaExceeded"
+            << OptionalAction(Action::openDeepLAccount);
+        QTest::newRow("rateLimited")
+            << TranslationError(Kind::rateLimited) << "failure.rateLimited" << none;
+        QTest::newRow("textTooLong")
+            << TranslationError(Kind::textTooLong) << "failure.textTooLong" << none;
+        QTest::newRow("badRequest")
+            << TranslationError(Kind::badRequest) << "failure.badRequest" << none;
         QTest::newRow("instructionsRejected")
             << TranslationError(Kind::instructionsRejected) << "failure.instructionsRejected"
             << OptionalAction(Action::openSettings);
-        QTest::newRow("noConnection") << TranslationError(Kind::noConnection)
-                                      << "failure.noConnection" << none;
+        QTest::newRow("noConnection")
+            << TranslationError(Kind::noConnection) << "failure.noConnection" << none;
         QTest::newRow("timedOut") << TranslationError(Kind::timedOut) << "failure.timedOut" << none;
-        QTest::newRow("unexpectedResponse") << TranslationError(Kind::unexpectedResponse)
-                                            << "failure.unexpectedResponse" << none;
+        QTest::newRow("unexpectedResponse")
+            << TranslationError(Kind::unexpectedResponse) << "failure.unexpectedResponse" << none;
     }
 
-    void content()
-    {
+    void content() {
         QFETCH(TranslationError, error);
         QFETCH(QString, identifier);
         QFETCH(OptionalAction, action);
@@ -85,25 +82,25 @@ private slots:
         QCOMPARE(notification->action, action);
     }
 
-    void content_quotaExceeded_readsAsTheUserSeesIt()
-    {
+    void content_quotaExceeded_readsAsTheUserSeesIt() {
         const auto n = FailureNotification::from(TranslationError(Kind::quotaExceeded));
         QCOMPARE(n->body, QStringLiteral("Quota DeepL épuisé pour ce mois"));
         QCOMPARE(FailureNotification::categoryIdentifier(*n->action),
                  QStringLiteral("failure.openDeepLAccount"));
-        QCOMPARE(FailureNotification::buttonTitle(*n->action), QStringLiteral("Gérer le compte DeepL"));
+        QCOMPARE(FailureNotification::buttonTitle(*n->action),
+                 QStringLiteral("Gérer le compte DeepL"));
         QCOMPARE(FailureNotification::buttonTitle(Action::openSettings),
                  QStringLiteral("Ouvrir les Réglages"));
     }
 
-    void selectionFailure_isNeverNotified()
-    {
+    void selectionFailure_isNeverNotified() {
         QVERIFY(!FailureNotification::from(SelectionError(SelectionError::Kind::noSelection)));
         FakeClock clock;
         FakeNotificationCenter center;
         center.status = Status::notDetermined;
         FailureNotifier notifier(center, clock);
-        run(notifier, TranslationActivity::failed(SelectionError(SelectionError::Kind::noSelection)));
+        run(notifier,
+            TranslationActivity::failed(SelectionError(SelectionError::Kind::noSelection)));
         // Nothing asked of the centre, so nothing recorded for the rule either.
         QCOMPARE(center.statusReads, 0);
         QCOMPARE(center.requests, 0);
@@ -111,30 +108,37 @@ private slots:
         QCOMPARE(center.posted.size(), 1);
     }
 
-    void responderAction_data()
-    {
+    void responderAction_data() {
         QTest::addColumn<QString>("actionIdentifier");
         QTest::addColumn<QString>("category");
         QTest::addColumn<OptionalAction>("expected");
         const OptionalAction none;
-        QTest::newRow("settings button") << "openSettings" << "failure.openSettings"
-                                         << OptionalAction(Action::openSettings);
-        QTest::newRow("account button") << "openDeepLAccount" << "failure.openDeepLAccount"
-                                        << OptionalAction(Action::openDeepLAccount);
+        QTest::newRow("settings button")
+            << "openSettings"
+            << "failure.openSettings" << OptionalAction(Action::openSettings);
+        QTest::newRow("account button")
+            << "openDeepLAccount"
+            << "failure.openDeepLAccount" << OptionalAction(Action::openDeepLAccount);
         QTest::newRow("button wins over category")
-            << "openDeepLAccount" << "failure.openSettings" << OptionalAction(Action::openDeepLAccount);
+            << "openDeepLAccount"
+            << "failure.openSettings" << OptionalAction(Action::openDeepLAccount);
         QTest::newRow("body click, settings category")
-            << "default" << "failure.openSettings" << OptionalAction(Action::openSettings);
+            << "default"
+            << "failure.openSettings" << OptionalAction(Action::openSettings);
         QTest::newRow("body click, account category")
-            << "default" << "failure.openDeepLAccount" << OptionalAction(Action::openDeepLAccount);
-        QTest::newRow("body click, no category") << "default" << "" << none;
-        QTest::newRow("body click, other category") << "default" << "failure.noConnection" << none;
-        QTest::newRow("dismissal") << "dismiss" << "failure.openSettings" << none;
-        QTest::newRow("unknown key") << "OpenSettings" << "" << none;
+            << "default"
+            << "failure.openDeepLAccount" << OptionalAction(Action::openDeepLAccount);
+        QTest::newRow("body click, no category") << "default"
+                                                 << "" << none;
+        QTest::newRow("body click, other category") << "default"
+                                                    << "failure.noConnection" << none;
+        QTest::newRow("dismissal") << "dismiss"
+                                   << "failure.openSettings" << none;
+        QTest::newRow("unknown key") << "OpenSettings"
+                                     << "" << none;
     }
 
-    void responderAction()
-    {
+    void responderAction() {
         QFETCH(QString, actionIdentifier);
         QFETCH(QString, category);
         QFETCH(OptionalAction, expected);
@@ -144,25 +148,24 @@ private slots:
         QCOMPARE(received, expected ? QList<Action>{*expected} : QList<Action>{});
     }
 
-    void rateLimit_data()
-    {
+    void rateLimit_data() {
         QTest::addColumn<TranslationError>("first");
         QTest::addColumn<TranslationError>("second");
         QTest::addColumn<int>("secondsBetween");
         QTest::addColumn<QStringList>("posted");
         const QString quota = QStringLiteral("failure.quotaExceeded");
-        QTest::newRow("same kind 30 s later") << TranslationError(Kind::quotaExceeded)
-                                              << TranslationError(Kind::quotaExceeded) << 30
-                                              << QStringList{quota};
-        QTest::newRow("same kind 59 s later") << TranslationError(Kind::quotaExceeded)
-                                              << TranslationError(Kind::quotaExceeded) << 59
-                                              << QStringList{quota};
-        QTest::newRow("same kind 60 s later") << TranslationError(Kind::quotaExceeded)
-                                              << TranslationError(Kind::quotaExceeded) << 60
-                                              << QStringList{quota, quota};
-        QTest::newRow("same kind 61 s later") << TranslationError(Kind::quotaExceeded)
-                                              << TranslationError(Kind::quotaExceeded) << 61
-                                              << QStringList{quota, quota};
+        QTest::newRow("same kind 30 s later")
+            << TranslationError(Kind::quotaExceeded) << TranslationError(Kind::quotaExceeded) << 30
+            << QStringList{quota};
+        QTest::newRow("same kind 59 s later")
+            << TranslationError(Kind::quotaExceeded) << TranslationError(Kind::quotaExceeded) << 59
+            << QStringList{quota};
+        QTest::newRow("same kind 60 s later")
+            << TranslationError(Kind::quotaExceeded) << TranslationError(Kind::quotaExceeded) << 60
+            << QStringList{quota, quota};
+        QTest::newRow("same kind 61 s later")
+            << TranslationError(Kind::quotaExceeded) << TranslationError(Kind::quotaExceeded) << 61
+            << QStringList{quota, quota};
         QTest::newRow("status codes are one kind")
             << TranslationError::serverUnavailable(502) << TranslationError::serverUnavailable(503)
             << 10 << QStringList{QStringLiteral("failure.serverUnavailable")};
@@ -172,8 +175,7 @@ private slots:
                            QStringLiteral("failure.noConnection")};
     }
 
-    void rateLimit()
-    {
+    void rateLimit() {
         QFETCH(TranslationError, first);
         QFETCH(TranslationError, second);
         QFETCH(int, secondsBetween);
@@ -187,21 +189,19 @@ private slots:
         QCOMPARE(identifiers(center.posted), posted);
     }
 
-    void rateLimit_countsFromTheLastPostThatPassed()
-    {
+    void rateLimit_countsFromTheLastPostThatPassed() {
         FakeClock clock;
         FakeNotificationCenter center;
         FailureNotifier notifier(center, clock);
-        run(notifier, failed(Kind::timedOut));   // t = 0, posted
+        run(notifier, failed(Kind::timedOut)); // t = 0, posted
         clock.advance(50s);
-        run(notifier, failed(Kind::timedOut));   // t = 50, skipped and not recorded
+        run(notifier, failed(Kind::timedOut)); // t = 50, skipped and not recorded
         clock.advance(15s);
-        run(notifier, failed(Kind::timedOut));   // t = 65, posted
+        run(notifier, failed(Kind::timedOut)); // t = 65, posted
         QCOMPARE(center.posted.size(), 2);
     }
 
-    void authorization_data()
-    {
+    void authorization_data() {
         QTest::addColumn<Status>("initial");
         QTest::addColumn<Status>("afterRequest");
         QTest::addColumn<int>("requests");
@@ -220,8 +220,7 @@ private slots:
             << Status::notDetermined << Status::notDetermined << 1 << false;
     }
 
-    void authorization()
-    {
+    void authorization() {
         QFETCH(Status, initial);
         QFETCH(Status, afterRequest);
         QFETCH(int, requests);
@@ -238,8 +237,7 @@ private slots:
         QCOMPARE(notifier.deliveredIdentifiers().size(), posted ? 1 : 0);
     }
 
-    void denied_twoFailuresAMinuteApart_postNothing_andTheRuleStillCounts()
-    {
+    void denied_twoFailuresAMinuteApart_postNothing_andTheRuleStillCounts() {
         FakeClock clock;
         FakeNotificationCenter center;
         center.status = Status::denied;
@@ -260,8 +258,7 @@ private slots:
         QCOMPARE(center.posted.size(), 1);
     }
 
-    void success_withdrawsWhatWasPosted_once()
-    {
+    void success_withdrawsWhatWasPosted_once() {
         FakeClock clock;
         FakeNotificationCenter center;
         FailureNotifier notifier(center, clock);
@@ -284,8 +281,7 @@ private slots:
         QCOMPARE(center.removals.size(), 1);
     }
 
-    void interfaceRequests_askWhateverTheStatus()
-    {
+    void interfaceRequests_askWhateverTheStatus() {
         FakeClock clock;
         FakeNotificationCenter center;
         center.status = Status::denied;

@@ -12,8 +12,7 @@ namespace {
 QStringList* capturedLines = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
-void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (capturedLines && qstrcmp(context.category, "merivault.Vernel.LaunchAtLogin") == 0)
         capturedLines->append(text);
     else
@@ -33,21 +32,18 @@ class tst_LaunchAtLogin : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
+    void init() {
         m_lines.clear();
         capturedLines = &m_lines;
         previousHandler = qInstallMessageHandler(captureHandler);
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         qInstallMessageHandler(previousHandler);
         capturedLines = nullptr;
     }
 
-    void setEnabled_data()
-    {
+    void setEnabled_data() {
         QTest::addColumn<bool>("enable");
         QTest::addColumn<Status>("initial");
         QTest::addColumn<int>("failureCode"); // 0: the call succeeds
@@ -67,21 +63,20 @@ private slots:
             << true << Status::notRegistered << 7 << Status::enabled << Status::notRegistered
             << QStringLiteral("L'ouverture automatique n'a pas pu être modifiée (code 7).") << 1;
         QTest::newRow("off, never registered (6)")
-            << false << Status::notRegistered << 6 << Status::notRegistered
-            << Status::notRegistered << QString() << 0;
-        QTest::newRow("off, invalid signature (3)") << false << Status::enabled << 3
-                                                    << Status::notRegistered << Status::enabled
-                                                    << invalidSignatureMessage << 1;
-        QTest::newRow("on, success but not found") << true << Status::notRegistered << 0
-                                                   << Status::notFound << Status::notFound
-                                                   << unavailableMessage << 0;
+            << false << Status::notRegistered << 6 << Status::notRegistered << Status::notRegistered
+            << QString() << 0;
+        QTest::newRow("off, invalid signature (3)")
+            << false << Status::enabled << 3 << Status::notRegistered << Status::enabled
+            << invalidSignatureMessage << 1;
+        QTest::newRow("on, success but not found")
+            << true << Status::notRegistered << 0 << Status::notFound << Status::notFound
+            << unavailableMessage << 0;
         QTest::newRow("on, code 6 is an error when switching on")
             << true << Status::notRegistered << 6 << Status::enabled << Status::notRegistered
             << QStringLiteral("L'ouverture automatique n'a pas pu être modifiée (code 6).") << 1;
     }
 
-    void setEnabled()
-    {
+    void setEnabled() {
         QFETCH(bool, enable);
         QFETCH(Status, initial);
         QFETCH(int, failureCode);
@@ -108,8 +103,7 @@ private slots:
             QVERIFY(m_lines.first().startsWith(QStringLiteral("Ouverture de session : ")));
     }
 
-    void failedSwitchOn_thenNotFound_keepsTheErrorsMessage()
-    {
+    void failedSwitchOn_thenNotFound_keepsTheErrorsMessage() {
         FakeLoginItemService service;
         service.failureCode = 7;
         service.currentStatus = Status::notFound;
@@ -119,8 +113,7 @@ private slots:
                  QStringLiteral("L'ouverture automatique n'a pas pu être modifiée (code 7)."));
     }
 
-    void successAfterFailure_clearsTheMessage()
-    {
+    void successAfterFailure_clearsTheMessage() {
         FakeLoginItemService service;
         LaunchAtLogin launch(service);
         service.failureCode = 11;
@@ -134,8 +127,7 @@ private slots:
         QCOMPARE(messages.count(), 1);
     }
 
-    void refresh_followsAnOutsideChange_andKeepsTheMessage()
-    {
+    void refresh_followsAnOutsideChange_andKeepsTheMessage() {
         FakeLoginItemService service;
         service.currentStatus = Status::enabled;
         LaunchAtLogin launch(service);

@@ -3,13 +3,13 @@
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "Result.h"
-#include "UserDefaults.h"
 #include "UpdateEngineOptions.h"
 #include "UpdateError.h"
 #include "UpdateRelease.h"
 #include "UpdateTransfer.h"
 #include "UpdateUserDriver.h"
 #include "UpdaterControlling.h"
+#include "UserDefaults.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,0 +1,94 @@
+#include "DesktopServices.h"
+
+#include "AtspiAccessibilityStatus.h"
+#include "AtspiFocusedText.h"
+#include "BrevantUpdater.h"
+#include "CGEventKeystrokeSender.h"
+#include "CarbonHotKeyCenter.h"
+#include "ClipboardPasteboard.h"
+#include "DeepLClient.h"
+#include "EwmhCurrentDesktopMover.h"
+#include "KeychainStore.h"
+#include "LanguageCatalog.h"
+#include "MainAppLoginItem.h"
+#include "NotificationResponder.h"
+#include "PasteboardTextTransfer.h"
+#include "SymbolicHotKeys.h"
+#include "SystemClock.h"
+#include "SystemKeyboardLayout.h"
+#include "SystemNotificationCenter.h"
+#include "SystemSelectionReader.h"
+#include "SystemTextReplacer.h"
+#include "TaskbarPresence.h"
+#include "UserDefaultsFile.h"
+#include "WindowPresenter.h"
+#include "X11FrontApplication.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+
+AppServices DesktopServices::make(TaskbarPresence& taskbar)
+{
+    AppServices services;
+    Clock& clock = SystemClock::shared();
+    services.clock = &clock;
+
+    services.loginItem = std::make_unique<MainAppLoginItem>();
+    services.accessibilityTrust = std::make_unique<AtspiAccessibilityStatus>();
+
+    // One clipboard transfer and one keystroke sender, shared by the reader and the replacer.
+    auto keystrokes = std::make_shared<CGEventKeystrokeSender>(clock);
+    auto clipboard = std::make_shared<ClipboardPasteboard>(QClipboard::Clipboard);
+    auto primary = std::make_shared<ClipboardPasteboard>(QClipboard::Selection);
+    auto transfer = std::make_shared<PasteboardTextTransfer>(*clipboard, *primary, *keystrokes, clock);
+
+    auto keyStore = std::make_shared<KeychainStore>();
+    services.keyStore = keyStore;
+
+    std::shared_ptr<QNetworkAccessManager> session = DeepLClient::makeSession();
+    auto client = std::make_shared<DeepLClient>(*session, DeepLClient::keyProvider(*keyStore), clock);
+    services.translator = client;
+    services.keyVerifier = client;
+    services.languageLister = client;
+    services.languageCachePath = LanguageCatalog::defaultCacheFilePath();
+    services.shippedLanguagesPath = LanguageCatalog::shippedListResourcePath();
+
+    auto defaults = std::make_unique<UserDefaultsFile>();
+    UserDefaults& defaultsRef = *defaults;
+    services.defaults = std::move(defaults);
+
+    services.hotKeyCenter = std::make_unique<CarbonHotKeyCenter>();
+    auto layout = std::make_unique<SystemKeyboardLayout>();
+    SystemKeyboardLayout* layoutRef = layout.get();
+    services.keyboardLayout = std::move(layout);
+    services.observeKeyboardLayout = [layoutRef](std::function<void()> changed) {
+        layoutRef->setChangeHandler(std::move(changed));
+    };
+    services.systemShortcuts = std::make_unique<SymbolicHotKeys>();
+
+    auto notifications = std::make_unique<SystemNotificationCenter>();
+    notifications->registerCategories();
+    SystemNotificationCenter* notificationsRef = notifications.get();
+    services.installNotificationResponder = [notificationsRef](NotificationResponder* responder) {
+        notificationsRef->setDelegate(responder);
+    };
+    services.notificationCenter = std::move(notifications);
+    services.updateControllerFactory = BrevantUpdater::standardControllerFactory(defaultsRef);
+
+    auto front = std::make_shared<X11FrontApplication>();
+    auto focus = std::make_shared<AtspiFocusedText>();
+    services.selectionReader = std::make_shared<SystemSelectionReader>(*front, *focus, *transfer);
+    services.textReplacer = std::make_shared<SystemTextReplacer>(*front, *focus, *transfer);
+
+    services.playAlert = [] { QApplication::beep(); };
+    services.setTaskbarPresence = [&taskbar](bool shown) { taskbar.setShown(shown); };
+    services.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    auto desktops = std::make_shared<EwmhCurrentDesktopMover>();
+    services.presentWindow = [desktops, &clock](const QString& id, std::chrono::milliseconds after) {
+        presentWindow(id, after, clock, *desktops);
+    };
+
+    services.owned = {keystrokes, clipboard, primary, transfer, session, front, focus, desktops};
+    return services;
+}
