@@ -114,6 +114,7 @@ std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_
         converted = notify->property != XCB_NONE;
         return true;
     });
+    m_timedOut = !answered;
     if (!answered || !converted)
         return std::nullopt;
 
@@ -135,8 +136,10 @@ std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_
             return notify->window == m_window && notify->atom == m_property
                    && notify->state == XCB_PROPERTY_NEW_VALUE;
         });
-        if (!arrived)
+        if (!arrived) {
+            m_timedOut = true;
             return std::nullopt;
+        }
         const std::optional<QByteArray> chunk = takeProperty(&type);
         if (!chunk)
             return std::nullopt;

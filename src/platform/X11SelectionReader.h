@@ -32,6 +32,8 @@ public:
     std::optional<QByteArray> read(xcb_atom_t selection, const QByteArray& target);
 
     xcb_atom_t atom(const QByteArray& name);
+    // The last request went unanswered within its time-out (as opposed to being refused).
+    bool timedOut() const { return m_timedOut; }
 
 private:
     std::optional<QByteArray> convert(xcb_atom_t selection, xcb_atom_t target);
@@ -42,4 +44,5 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_window = 0;
     xcb_atom_t m_property = 0;
+    bool m_timedOut = false;
 };
