@@ -22,16 +22,14 @@ const QByteArray translation = "Grüße aus Köln 🌍";
 const QString userText = QStringLiteral("Presse-papiers de l’utilisateur ✓");
 const QString binaryType = QStringLiteral("application/x-vernel-sample");
 
-QByteArray binarySample()
-{
+QByteArray binarySample() {
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes + QByteArray("\0\r\n\0", 4);
 }
 
-QList<FakeDeepLServer::Request> translateRequests(const FakeDeepLServer& server)
-{
+QList<FakeDeepLServer::Request> translateRequests(const FakeDeepLServer& server) {
     QList<FakeDeepLServer::Request> found;
     for (const auto& request : server.requests()) {
         if (request.target.endsWith("/v2/translate"))
@@ -40,10 +38,10 @@ QList<FakeDeepLServer::Request> translateRequests(const FakeDeepLServer& server)
     return found;
 }
 
-QString characters(const QString& text, int start, int end)
-{
+QString characters(const QString& text, int start, int end) {
     const QList<uint> all = text.toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(all.constData()) + start, end - start);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(all.constData()) + start,
+                             end - start);
 }
 
 } // namespace
@@ -61,29 +59,27 @@ class tst_EndToEnd : public QObject {
     QByteArray vernelOutput() { return "vernel said:\n" + m_vernel.output(); }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(m_keyboard.isUsable());
         QVERIFY2(!m_keyboard.isAltTGrabbed(), "Alt+T is already taken in this session");
         QVERIFY(VernelProcess::enableAccessibility());
         QVERIFY(VernelProcess::storeAPIKey(apiKey));
-        QVERIFY(VernelProcess::writeDefaults({{QStringLiteral("translation.sourceLanguage"), QStringLiteral("fr")},
-                                              {QStringLiteral("translation.targetLanguage"), QStringLiteral("de")}}));
+        QVERIFY(VernelProcess::writeDefaults(
+            {{QStringLiteral("translation.sourceLanguage"), QStringLiteral("fr")},
+             {QStringLiteral("translation.targetLanguage"), QStringLiteral("de")}}));
         m_server.setAcceptedKey(apiKey);
         m_server.setTranslation(translation, "FR");
 
         QVERIFY(m_vernel.start(m_server.baseURL()));
-        QVERIFY2(TargetApplication::waitFor([] { return VernelProcess::isNameOwned(); }, 10000), vernelOutput());
-        QVERIFY2(TargetApplication::waitFor([this] { return m_keyboard.isAltTGrabbed(); }, 5000), vernelOutput());
+        QVERIFY2(TargetApplication::waitFor([] { return VernelProcess::isNameOwned(); }, 10000),
+                 vernelOutput());
+        QVERIFY2(TargetApplication::waitFor([this] { return m_keyboard.isAltTGrabbed(); }, 5000),
+                 vernelOutput());
     }
 
-    void cleanupTestCase()
-    {
-        m_vernel.stop();
-    }
+    void cleanupTestCase() { m_vernel.stop(); }
 
-    void altT_translatesTheSelectionInPlace_data()
-    {
+    void altT_translatesTheSelectionInPlace_data() {
         QTest::addColumn<Target>("target");
         QTest::addColumn<bool>("accessible");
         QTest::addColumn<QString>("field");
@@ -93,21 +89,21 @@ private slots:
         QTest::addColumn<QString>("core");
 
         const QString line = QStringLiteral("Voilà :  Bonjour le monde  ! Fin");
-        QTest::newRow("GTK entry (AT-SPI)") << Target::gtk << true << "entry" << line << 7 << 27
-                                            << "Bonjour le monde";
+        QTest::newRow("GTK entry (AT-SPI)")
+            << Target::gtk << true << "entry" << line << 7 << 27 << "Bonjour le monde";
         QTest::newRow("GTK text view, line breaks around (AT-SPI)")
-            << Target::gtk << true << "view" << QStringLiteral("Première ligne\n  Bonjour le monde\nDernière")
-            << 14 << 34 << "Bonjour le monde";
-        QTest::newRow("Qt line edit (AT-SPI)") << Target::qt << true << "entry" << line << 7 << 27
-                                               << "Bonjour le monde";
+            << Target::gtk << true << "view"
+            << QStringLiteral("Première ligne\n  Bonjour le monde\nDernière") << 14 << 34
+            << "Bonjour le monde";
+        QTest::newRow("Qt line edit (AT-SPI)")
+            << Target::qt << true << "entry" << line << 7 << 27 << "Bonjour le monde";
         QTest::newRow("GTK entry without accessibility (clipboard)")
             << Target::gtk << false << "entry" << line << 7 << 27 << "Bonjour le monde";
         QTest::newRow("Qt line edit without accessibility (clipboard)")
             << Target::qt << false << "entry" << line << 7 << 27 << "Bonjour le monde";
     }
 
-    void altT_translatesTheSelectionInPlace()
-    {
+    void altT_translatesTheSelectionInPlace() {
         QFETCH(Target, target);
         QFETCH(bool, accessible);
         QFETCH(QString, field);
@@ -119,18 +115,22 @@ private slots:
         const qsizetype coreAt = selected.indexOf(core);
         QVERIFY(coreAt > 0 && coreAt + core.size() < selected.size()); // white space on both sides
         const QString expected = characters(before, 0, start) + selected.left(coreAt) +
-                                 QString::fromUtf8(translation) + selected.mid(coreAt + core.size()) +
+                                 QString::fromUtf8(translation) +
+                                 selected.mid(coreAt + core.size()) +
                                  characters(before, end, int(before.toUcs4().size()));
 
         ClipboardOwner clipboard;
-        QVERIFY(clipboard.start({{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}}));
+        QVERIFY(clipboard.start(
+            {{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}}));
         TargetApplication app;
         QVERIFY(app.startFixture(target, accessible));
         QVERIFY(app.setText(field, before));
         QVERIFY(app.select(field, start, end));
         const qsizetype requestsBefore = translateRequests(m_server).size();
 
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+t")}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("alt+t")}),
+                 0);
 
         TargetApplication::waitFor([&] { return app.text(field) == expected; }, 5000);
         QCOMPARE(app.text(field), expected);
@@ -138,14 +138,18 @@ private slots:
         QCOMPARE(requests.size(), requestsBefore + 1);
         const QJsonObject body = QJsonDocument::fromJson(requests.last().body).object();
         QCOMPARE(body.value(QStringLiteral("text")).toArray(), QJsonArray{core});
-        QCOMPARE(body.value(QStringLiteral("target_lang")).toString().toLower(), QStringLiteral("de"));
-        QCOMPARE(body.value(QStringLiteral("source_lang")).toString().toLower(), QStringLiteral("fr"));
+        QCOMPARE(body.value(QStringLiteral("target_lang")).toString().toLower(),
+                 QStringLiteral("de"));
+        QCOMPARE(body.value(QStringLiteral("source_lang")).toString().toLower(),
+                 QStringLiteral("fr"));
 
         // The clipboard road restores the user's clipboard half a second after its paste.
-        TargetApplication::waitFor([&] {
-            return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8() &&
-                   ClipboardOwner::read(binaryType) == binarySample();
-        }, 5000);
+        TargetApplication::waitFor(
+            [&] {
+                return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8() &&
+                       ClipboardOwner::read(binaryType) == binarySample();
+            },
+            5000);
         QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))), userText);
         QCOMPARE(ClipboardOwner::read(binaryType), binarySample());
         // Each row takes the road it names.
@@ -153,19 +157,18 @@ private slots:
         QVERIFY2(m_vernel.isRunning(), vernelOutput());
     }
 
-    void refusedTranslation_leavesTextAndClipboard_data()
-    {
+    void refusedTranslation_leavesTextAndClipboard_data() {
         QTest::addColumn<bool>("accessible");
         QTest::newRow("AT-SPI") << true;
         QTest::newRow("clipboard") << false;
     }
 
-    void refusedTranslation_leavesTextAndClipboard()
-    {
+    void refusedTranslation_leavesTextAndClipboard() {
         QFETCH(bool, accessible);
         const QString before = QStringLiteral("Texte : Bonjour le monde");
         ClipboardOwner clipboard;
-        QVERIFY(clipboard.start({{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}}));
+        QVERIFY(clipboard.start(
+            {{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}}));
         TargetApplication app;
         QVERIFY(app.startFixture(Target::gtk, accessible));
         QVERIFY(app.setText(QStringLiteral("entry"), before));
@@ -173,14 +176,19 @@ private slots:
         const qsizetype requestsBefore = translateRequests(m_server).size();
         m_server.enqueue(456); // quota exceeded: never retried
 
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+t")}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("alt+t")}),
+                 0);
 
-        QVERIFY2(TargetApplication::waitFor([&] { return translateRequests(m_server).size() > requestsBefore; }, 5000),
+        QVERIFY2(TargetApplication::waitFor(
+                     [&] { return translateRequests(m_server).size() > requestsBefore; }, 5000),
                  vernelOutput());
-        TargetApplication::waitFor([&] {
-            return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8() &&
-                   ClipboardOwner::read(binaryType) == binarySample();
-        }, 5000);
+        TargetApplication::waitFor(
+            [&] {
+                return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8() &&
+                       ClipboardOwner::read(binaryType) == binarySample();
+            },
+            5000);
         QTest::qWait(700); // past the clipboard road's restore
         QCOMPARE(app.text(QStringLiteral("entry")), before);
         QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))), userText);
@@ -189,11 +197,11 @@ private slots:
         QVERIFY2(m_vernel.isRunning(), vernelOutput());
     }
 
-    void secondLaunch_exitsAndLeavesTheFirstRunning()
-    {
+    void secondLaunch_exitsAndLeavesTheFirstRunning() {
         VernelProcess second;
         QVERIFY(second.start(m_server.baseURL()));
-        QVERIFY2(TargetApplication::waitFor([&] { return !second.isRunning(); }, 10000), second.output());
+        QVERIFY2(TargetApplication::waitFor([&] { return !second.isRunning(); }, 10000),
+                 second.output());
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(m_vernel.isRunning(), vernelOutput());
         QVERIFY(m_keyboard.isAltTGrabbed());

@@ -113,6 +113,7 @@ void FakeDeepLServer::readFrom(QTcpSocket* socket) {
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
     while (auto request = takeRequest(buffer)) {
         m_requests.append(*request);
+        emit requestReceived(*request);
         answer(socket, *request);
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;

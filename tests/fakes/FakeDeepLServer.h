@@ -66,6 +66,12 @@ public:
     void setUsage(qint64 count, qint64 limit);
 
     const QList<Request>& requests() const { return m_requests; }
+
+signals:
+    // A request has fully arrived and is about to be answered.
+    void requestReceived(const FakeDeepLServer::Request& request);
+
+public:
     // Time spent answering, summed over every request: from the complete request to the last
     // byte written.
     std::chrono::nanoseconds handlingTime() const { return m_handlingTime; }

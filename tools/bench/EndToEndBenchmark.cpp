@@ -1,9 +1,11 @@
 // Measures the built vernel executable inside the headless session and prints the figures beside
 // their goals:
 //   - launch to hot key ready: from starting the process to Alt+T being grabbed on the root window
-//     (probed with our own grab of Alt+T, at most once a millisecond, the server grabbed meanwhile);
+//     (probed with our own grab of Alt+T, at most once a millisecond, the server grabbed
+//     meanwhile);
 //   - resident memory (VmRSS) once started and idle;
-//   - CPU time and wake-ups over an idle period, per thread: utime + stime of /proc/PID/task/TID/stat,
+//   - CPU time and wake-ups over an idle period, per thread: utime + stime of
+//   /proc/PID/task/TID/stat,
 //     the run time and run count of .../schedstat, and the voluntary and involuntary context
 //     switches of .../status. Nothing else runs in the session meanwhile except an idle clipboard
 //     owner, and this process does not talk to Vernel, so every switch is Vernel's own;
@@ -12,7 +14,8 @@
 //     DeepL server without delay, on the AT-SPI road (a GTK entry) and on the clipboard road (the
 //     same entry with the accessibility bridge off), the user's clipboard held by another process.
 //
-//   tools/test-session.sh build/release/tools/bench/vernel_bench [--runs N] [--launches N] [--idle-seconds N]
+//   tools/test-session.sh build/release/tools/bench/vernel_bench [--runs N] [--launches N]
+//   [--idle-seconds N]
 #include "ClipboardOwner.h"
 #include "FakeDeepLServer.h"
 #include "TargetApplication.h"
@@ -28,12 +31,11 @@
 #include <QMap>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,18 +47,16 @@ const QByteArray translation = "Hallo Welt, wie geht es dir?";
 const QString userText = QStringLiteral("Presse-papiers de l’utilisateur ✓");
 const QString binaryType = QStringLiteral("application/x-vernel-sample");
 
-qint64 nowNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+qint64 nowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
 
-double milliseconds(qint64 nanoseconds)
-{
+double milliseconds(qint64 nanoseconds) {
     return double(nanoseconds) / 1e6;
 }
 
-void idle(int milliseconds)
-{
+void idle(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
@@ -68,8 +68,7 @@ struct Summary {
     double maximum = 0;
 };
 
-Summary summarize(std::vector<double> values)
-{
+Summary summarize(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     if (n == 0)
@@ -78,13 +77,12 @@ Summary summarize(std::vector<double> values)
     return {median, values.front(), values.back()};
 }
 
-void printGoal(const char* what, const QString& figure, const char* goal, bool met)
-{
-    std::printf("  %-44s %-40s goal %-14s %s\n", what, qPrintable(figure), goal, met ? "met" : "MISSED");
+void printGoal(const char* what, const QString& figure, const char* goal, bool met) {
+    std::printf("  %-44s %-40s goal %-14s %s\n", what, qPrintable(figure), goal,
+                met ? "met" : "MISSED");
 }
 
-QByteArray binarySample()
-{
+QByteArray binarySample() {
     QByteArray bytes;
     for (int i = 0; i < 4096; ++i)
         bytes.append(char(i * 7 % 256));
@@ -101,14 +99,12 @@ struct ThreadCounters {
     qint64 involuntarySwitches = 0;
 };
 
-QByteArray readProc(const QString& path)
-{
+QByteArray readProc(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-qint64 statusField(const QByteArray& status, const QByteArray& name)
-{
+qint64 statusField(const QByteArray& status, const QByteArray& name) {
     for (const QByteArray& line : status.split('\n')) {
         if (line.startsWith(name + ':'))
             return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
@@ -116,8 +112,7 @@ qint64 statusField(const QByteArray& status, const QByteArray& name)
     return -1;
 }
 
-QMap<qint64, ThreadCounters> threadCounters(qint64 pid)
-{
+QMap<qint64, ThreadCounters> threadCounters(qint64 pid) {
     QMap<qint64, ThreadCounters> threads;
     const QString taskFolder = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& tid : QDir(taskFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -128,7 +123,8 @@ QMap<qint64, ThreadCounters> threadCounters(qint64 pid)
         // Fields after the parenthesized name start at field 3: utime is 14, stime 15.
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
         counters.cpuTicks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
-        const QList<QByteArray> schedstat = readProc(folder + QStringLiteral("/schedstat")).trimmed().split(' ');
+        const QList<QByteArray> schedstat =
+            readProc(folder + QStringLiteral("/schedstat")).trimmed().split(' ');
         counters.runNanoseconds = schedstat.value(0).toLongLong();
         counters.runCount = schedstat.value(2).toLongLong();
         const QByteArray status = readProc(folder + QStringLiteral("/status"));
@@ -139,8 +135,7 @@ QMap<qint64, ThreadCounters> threadCounters(qint64 pid)
     return threads;
 }
 
-qint64 residentKilobytes(qint64 pid, const QByteArray& field = "VmRSS")
-{
+qint64 residentKilobytes(qint64 pid, const QByteArray& field = "VmRSS") {
     return statusField(readProc(QStringLiteral("/proc/%1/status").arg(pid)), field);
 }
 
@@ -150,8 +145,7 @@ public:
     int launches = 10;
     int idleSeconds = 60;
 
-    bool prepare()
-    {
+    bool prepare() {
         if (!QFile::exists(VernelProcess::executable())) {
             std::fprintf(stderr, "no executable at %s\n", qPrintable(VernelProcess::executable()));
             return false;
@@ -160,18 +154,27 @@ public:
             std::fprintf(stderr, "no usable X keyboard, or Alt+T already taken\n");
             return false;
         }
+        QObject::connect(&m_server, &FakeDeepLServer::requestReceived,
+                         [this](const FakeDeepLServer::Request& request) {
+                             if (request.target.endsWith("/v2/translate"))
+                                 m_translateRequestAt = nowNanoseconds();
+                         });
         m_server.setAcceptedKey(apiKey);
         m_server.setTranslation(translation, "FR");
-        const bool ready = VernelProcess::enableAccessibility() && VernelProcess::storeAPIKey(apiKey) &&
-                           VernelProcess::writeDefaults({{QStringLiteral("translation.targetLanguage"), QStringLiteral("de")}}) &&
-                           m_clipboard.start({{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}});
+        const bool ready =
+            VernelProcess::enableAccessibility() && VernelProcess::storeAPIKey(apiKey) &&
+            VernelProcess::writeDefaults(
+                {{QStringLiteral("translation.targetLanguage"), QStringLiteral("de")}}) &&
+            m_clipboard.start(
+                {{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}});
         if (!ready)
-            std::fprintf(stderr, "could not prepare the session (accessibility, key, settings, clipboard)\n");
+            std::fprintf(
+                stderr,
+                "could not prepare the session (accessibility, key, settings, clipboard)\n");
         return ready;
     }
 
-    void measureLaunches()
-    {
+    void measureLaunches() {
         std::vector<double> times;
         int failures = 0;
         for (int i = 0; i < launches; ++i) {
@@ -194,12 +197,15 @@ public:
             std::printf(", first %.1f ms", times.front());
         std::printf(", %d without a grab within 10 s)\n", failures);
         const Summary s = summarize(times);
-        printGoal("launch to Alt+T grabbed", QStringLiteral("median %1 ms (min %2, max %3)").arg(s.median, 0, 'f', 1).arg(s.minimum, 0, 'f', 1).arg(s.maximum, 0, 'f', 1),
+        printGoal("launch to Alt+T grabbed",
+                  QStringLiteral("median %1 ms (min %2, max %3)")
+                      .arg(s.median, 0, 'f', 1)
+                      .arg(s.minimum, 0, 'f', 1)
+                      .arg(s.maximum, 0, 'f', 1),
                   "< 200 ms", !times.empty() && failures == 0 && s.median < 200);
     }
 
-    bool startVernel()
-    {
+    bool startVernel() {
         if (!m_vernel.start(m_server.baseURL()) ||
             !TargetApplication::waitFor([] { return VernelProcess::isNameOwned(); }, 10000) ||
             !TargetApplication::waitFor([this] { return m_keyboard.isAltTGrabbed(); }, 5000)) {
@@ -209,22 +215,23 @@ public:
         return true;
     }
 
-    void measureMemory(const char* when)
-    {
+    void measureMemory(const char* when) {
         const qint64 pid = m_vernel.processId();
         const qint64 rss = residentKilobytes(pid);
-        std::printf("Memory %s: VmRSS %.1f MB, VmHWM %.1f MB\n", when, rss / 1024.0, residentKilobytes(pid, "VmHWM") / 1024.0);
-        printGoal("idle resident memory (VmRSS)", QStringLiteral("%1 MB").arg(rss / 1024.0, 0, 'f', 1), "< 40 MB",
+        std::printf("Memory %s: VmRSS %.1f MB, VmHWM %.1f MB\n", when, rss / 1024.0,
+                    residentKilobytes(pid, "VmHWM") / 1024.0);
+        printGoal("idle resident memory (VmRSS)",
+                  QStringLiteral("%1 MB").arg(rss / 1024.0, 0, 'f', 1), "< 40 MB",
                   rss > 0 && rss < 40 * 1024);
     }
 
-    void measureIdle(const char* when)
-    {
+    void measureIdle(const char* when) {
         const qint64 pid = m_vernel.processId();
         const auto before = threadCounters(pid);
         idle(idleSeconds * 1000);
         const auto after = threadCounters(pid);
-        std::printf("Idle for %d s %s (per thread: CPU ticks of %ld Hz, run time, runs, voluntary and involuntary switches)\n",
+        std::printf("Idle for %d s %s (per thread: CPU ticks of %ld Hz, run time, runs, voluntary "
+                    "and involuntary switches)\n",
                     idleSeconds, when, sysconf(_SC_CLK_TCK));
         ThreadCounters total;
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
@@ -235,35 +242,47 @@ public:
                                        it->runCount - start.runCount,
                                        it->voluntarySwitches - start.voluntarySwitches,
                                        it->involuntarySwitches - start.involuntarySwitches};
-            std::printf("    %-7lld %-16s %3lld ticks %10.3f ms %5lld runs %5lld voluntary %5lld involuntary%s\n", it.key(),
-                        qPrintable(delta.name), delta.cpuTicks, milliseconds(delta.runNanoseconds), delta.runCount,
-                        delta.voluntarySwitches, delta.involuntarySwitches, before.contains(it.key()) ? "" : " (new)");
+            std::printf("    %-7lld %-16s %3lld ticks %10.3f ms %5lld runs %5lld voluntary %5lld "
+                        "involuntary%s\n",
+                        it.key(), qPrintable(delta.name), delta.cpuTicks,
+                        milliseconds(delta.runNanoseconds), delta.runCount, delta.voluntarySwitches,
+                        delta.involuntarySwitches, before.contains(it.key()) ? "" : " (new)");
             total.cpuTicks += delta.cpuTicks;
             total.runNanoseconds += delta.runNanoseconds;
             total.voluntarySwitches += delta.voluntarySwitches;
             total.involuntarySwitches += delta.involuntarySwitches;
         }
-        printGoal("idle CPU time", QStringLiteral("%1 ms (%2 ticks)").arg(milliseconds(total.runNanoseconds), 0, 'f', 3).arg(total.cpuTicks),
+        printGoal("idle CPU time",
+                  QStringLiteral("%1 ms (%2 ticks)")
+                      .arg(milliseconds(total.runNanoseconds), 0, 'f', 3)
+                      .arg(total.cpuTicks),
                   "none", total.runNanoseconds == 0);
         printGoal("idle wake-ups (context switches)",
-                  QStringLiteral("%1 voluntary, %2 involuntary").arg(total.voluntarySwitches).arg(total.involuntarySwitches),
+                  QStringLiteral("%1 voluntary, %2 involuntary")
+                      .arg(total.voluntarySwitches)
+                      .arg(total.involuntarySwitches),
                   "none", total.voluntarySwitches == 0 && total.involuntarySwitches == 0);
     }
 
-    void measureTranslations(bool accessible)
-    {
-        const char* road = accessible ? "AT-SPI road (GTK entry)" : "clipboard road (GTK entry, no AT bridge)";
+    void measureTranslations(bool accessible) {
+        const char* road =
+            accessible ? "AT-SPI road (GTK entry)" : "clipboard road (GTK entry, no AT bridge)";
         TargetApplication app;
         if (!app.startFixture(TargetApplication::Kind::gtk, accessible)) {
             std::printf("Translation, %s: the fixture did not start\n", road);
             return;
         }
-        const QString before = QStringLiteral("Voilà :  Bonjour tout le monde, comment ça va ?  Fin");
+        const QString before =
+            QStringLiteral("Voilà :  Bonjour tout le monde, comment ça va ?  Fin");
         const int start = 7, end = 49;
-        const QString expected = QStringLiteral("Voilà :  ") + QString::fromUtf8(translation) + QStringLiteral("  Fin");
-        const QString watched = QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        const QString expected =
+            QStringLiteral("Voilà :  ") + QString::fromUtf8(translation) + QStringLiteral("  Fin");
+        const QString watched =
+            QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact))
+                .mid(1)
+                .chopped(1);
         const int warmUps = 2;
-        std::vector<double> visible, changed;
+        std::vector<double> visible, changed, requested;
         int failures = 0;
         for (int i = 0; i < warmUps + runs; ++i) {
             if (!accessible)
@@ -271,26 +290,39 @@ public:
             app.setText(QStringLiteral("entry"), before);
             app.select(QStringLiteral("entry"), start, end);
             app.command(QStringLiteral("watch entry ") + watched);
+            m_translateRequestAt = 0;
             const qint64 pressed = nowNanoseconds();
             m_keyboard.pressAltT();
             const QJsonObject seen = app.command(QStringLiteral("seen"), 5000);
             if (seen.isEmpty()) {
                 ++failures;
             } else if (i >= warmUps) {
-                visible.push_back(milliseconds(qint64(seen.value(QStringLiteral("drawn")).toDouble()) - pressed));
-                changed.push_back(milliseconds(qint64(seen.value(QStringLiteral("changed")).toDouble()) - pressed));
+                visible.push_back(
+                    milliseconds(qint64(seen.value(QStringLiteral("drawn")).toDouble()) - pressed));
+                changed.push_back(milliseconds(
+                    qint64(seen.value(QStringLiteral("changed")).toDouble()) - pressed));
+                requested.push_back(milliseconds(m_translateRequestAt - pressed));
             }
             settle(accessible);
         }
         const Summary v = summarize(visible);
         const Summary c = summarize(changed);
-        std::printf("Translation, %s: %zu measured after %d warm-ups, %d without the translation within 5 s\n", road,
-                    visible.size(), warmUps, failures);
-        std::printf("    text changed: median %.1f ms (min %.1f, max %.1f)\n", c.median, c.minimum, c.maximum);
+        const Summary r = summarize(requested);
+        std::printf("Translation, %s: %zu measured after %d warm-ups, %d without the translation "
+                    "within 5 s\n",
+                    road, visible.size(), warmUps, failures);
+        std::printf("    translate request at the server: median %.1f ms (min %.1f, max %.1f)\n",
+                    r.median, r.minimum, r.maximum);
+        std::printf("    text changed in the target:      median %.1f ms (min %.1f, max %.1f)\n",
+                    c.median, c.minimum, c.maximum);
         const double goal = accessible ? 25 : 60;
         printGoal(accessible ? "Alt+T to visible, AT-SPI road" : "Alt+T to visible, clipboard road",
-                  QStringLiteral("median %1 ms (min %2, max %3)").arg(v.median, 0, 'f', 1).arg(v.minimum, 0, 'f', 1).arg(v.maximum, 0, 'f', 1),
-                  accessible ? "< 25 ms" : "< 60 ms", !visible.empty() && failures == 0 && v.median < goal);
+                  QStringLiteral("median %1 ms (min %2, max %3)")
+                      .arg(v.median, 0, 'f', 1)
+                      .arg(v.minimum, 0, 'f', 1)
+                      .arg(v.maximum, 0, 'f', 1),
+                  accessible ? "< 25 ms" : "< 60 ms",
+                  !visible.empty() && failures == 0 && v.median < goal);
     }
 
     void stop() { m_vernel.stop(); }
@@ -298,10 +330,13 @@ public:
 private:
     // Lets the translation end: the clipboard road gives the user's clipboard back half a second
     // after its paste.
-    void settle(bool accessible)
-    {
+    void settle(bool accessible) {
         if (!accessible)
-            TargetApplication::waitFor([] { return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8(); }, 3000);
+            TargetApplication::waitFor(
+                [] {
+                    return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8();
+                },
+                3000);
         idle(150);
     }
 
@@ -309,10 +344,10 @@ private:
     XTestKeyboard m_keyboard;
     ClipboardOwner m_clipboard;
     VernelProcess m_vernel;
+    qint64 m_translateRequestAt = 0;
 };
 
-std::optional<int> option(const QStringList& arguments, const QString& name)
-{
+std::optional<int> option(const QStringList& arguments, const QString& name) {
     const qsizetype at = arguments.indexOf(name);
     if (at < 0 || at + 1 >= arguments.size())
         return std::nullopt;
@@ -321,8 +356,7 @@ std::optional<int> option(const QStringList& arguments, const QString& name)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("VERNEL_SOURCE_DIR"))
         qputenv("VERNEL_SOURCE_DIR", VERNEL_BENCH_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("VERNEL_BINARY_DIR"))
@@ -333,10 +367,12 @@ int main(int argc, char** argv)
     EndToEndBenchmark bench;
     bench.runs = option(arguments, QStringLiteral("--runs")).value_or(bench.runs);
     bench.launches = option(arguments, QStringLiteral("--launches")).value_or(bench.launches);
-    bench.idleSeconds = option(arguments, QStringLiteral("--idle-seconds")).value_or(bench.idleSeconds);
+    bench.idleSeconds =
+        option(arguments, QStringLiteral("--idle-seconds")).value_or(bench.idleSeconds);
     if (!bench.prepare())
         return 1;
-    std::printf("Vernel end to end, headless session (Xvfb, openbox, AT-SPI bus, gnome-keyring), fake DeepL server without delay\n");
+    std::printf("Vernel end to end, headless session (Xvfb, openbox, AT-SPI bus, gnome-keyring), "
+                "fake DeepL server without delay\n");
     bench.measureLaunches();
     if (!bench.startVernel())
         return 1;
