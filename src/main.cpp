@@ -72,5 +72,7 @@ int main(int argc, char* argv[])
         if (!hasVisibleWindow())
             model.handleReopen();
     });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &model,
+                     [&model] { model.prepareToQuit(); });
     return QApplication::exec();
 }

@@ -192,6 +192,12 @@ void AppModel::handleNotificationAction(FailureNotification::Action action)
     }
 }
 
+void AppModel::prepareToQuit()
+{
+    if (m_services.beforeQuit)
+        m_services.beforeQuit();
+}
+
 void AppModel::observeKeyboardLayout()
 {
     if (m_observingLayout || !m_services.observeKeyboardLayout)

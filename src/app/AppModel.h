@@ -76,6 +76,8 @@ public:
     // A launch while running, with none of Vernel's windows visible.
     void handleReopen();
     void handleNotificationAction(FailureNotification::Action action);
+    // The application is about to quit.
+    void prepareToQuit();
 
 signals:
     void settingsRequestChanged();

@@ -57,6 +57,8 @@ struct AppServices {
     std::function<void(const QUrl&)> openURL;
     std::function<void(const QString& windowID, std::chrono::milliseconds after)> presentWindow;
     Clock* clock = nullptr;
+    // Leaves the user's clipboard as it was when Vernel quits.
+    std::function<void()> beforeQuit;
 
     // Platform pieces that the members above use and that must live as long as they do.
     std::vector<std::shared_ptr<void>> owned;

@@ -5,6 +5,7 @@
 #include "BrevantUpdater.h"
 #include "CGEventKeystrokeSender.h"
 #include "CarbonHotKeyCenter.h"
+#include "ClipboardKeeper.h"
 #include "ClipboardPasteboard.h"
 #include "DeepLClient.h"
 #include "EwmhCurrentDesktopMover.h"
@@ -89,6 +90,10 @@ AppServices DesktopServices::make(TaskbarPresence& taskbar)
         presentWindow(id, after, clock, *desktops);
     };
 
+    services.beforeQuit = [transfer] {
+        transfer->restorePendingNow();
+        ClipboardKeeper::handOver();
+    };
     services.owned = {keystrokes, clipboard, primary, transfer, session, front, focus, desktops};
     return services;
 }

@@ -365,14 +365,9 @@ DeepLClient::translate(QString text, TranslationOptions options) {
     }
 }
 
-QCoro::Task<CancellableResult<QList<DeepLLanguage>>>
-DeepLClient::fetchLanguages(CancellationToken token) {
-    const auto key = usableKey(m_apiKeyProvider());
-    if (!key)
-        co_return fail(key.error());
-    QUrl url = endpointURL(QStringLiteral("v3/languages"), *key);
-    url.setQuery(QStringLiteral("resource=translate_text"));
-    auto sent = co_await send(makeRequest(url, *key), {}, {builtRequestTimeout, resourceTimeout},
+QCoro::Task<CancellableResult<QByteArray>> DeepLClient::get(QUrl url, QString key,
+                                                            CancellationToken token) {
+    auto sent = co_await send(makeRequest(url, key), {}, {builtRequestTimeout, resourceTimeout},
                               std::move(token));
     if (!sent)
         co_return std::nullopt;
@@ -381,7 +376,22 @@ DeepLClient::fetchLanguages(CancellationToken token) {
     const HttpAnswer& answer = sent->value();
     if (answer.status != 200)
         co_return fail(translationError(answer.status, false));
-    const auto response = DeepLLanguagesResponse::decode(answer.body);
+    co_return answer.body;
+}
+
+QCoro::Task<CancellableResult<QList<DeepLLanguage>>>
+DeepLClient::fetchLanguages(CancellationToken token) {
+    const auto key = usableKey(m_apiKeyProvider());
+    if (!key)
+        co_return fail(key.error());
+    QUrl url = endpointURL(QStringLiteral("v3/languages"), *key);
+    url.setQuery(QStringLiteral("resource=translate_text"));
+    const auto body = co_await get(url, *key, std::move(token));
+    if (!body)
+        co_return std::nullopt;
+    if (!*body)
+        co_return fail(body->error());
+    const auto response = DeepLLanguagesResponse::decode(body->value());
     if (!response)
         co_return fail(TranslationError(TranslationError::Kind::unexpectedResponse));
     co_return languages(*response);
@@ -393,16 +403,12 @@ QCoro::Task<CancellableResult<DeepLUsage>> DeepLClient::fetchUsage(QString key,
     if (!usable)
         co_return fail(usable.error());
     const QUrl url = endpointURL(QStringLiteral("v2/usage"), *usable);
-    auto sent = co_await send(makeRequest(url, *usable), {}, {builtRequestTimeout, resourceTimeout},
-                              std::move(token));
-    if (!sent)
+    const auto body = co_await get(url, *usable, std::move(token));
+    if (!body)
         co_return std::nullopt;
-    if (!*sent)
-        co_return fail(sent->error());
-    const HttpAnswer& answer = sent->value();
-    if (answer.status != 200)
-        co_return fail(translationError(answer.status, false));
-    const auto usage = DeepLUsage::decode(answer.body);
+    if (!*body)
+        co_return fail(body->error());
+    const auto usage = DeepLUsage::decode(body->value());
     if (!usage)
         co_return fail(TranslationError(TranslationError::Kind::unexpectedResponse));
     co_return *usage;

@@ -109,6 +109,8 @@ private:
     static Result<QString, TranslationError> usableKey(const std::optional<QString>& key);
     QNetworkRequest makeRequest(const QUrl& url, const QString& apiKey) const;
     // A GET for a null body, else a POST of it. Nothing when `token` is cancelled first.
+    // The body of a 200 answer to a GET of `url`; an empty result when cancelled.
+    QCoro::Task<CancellableResult<QByteArray>> get(QUrl url, QString key, CancellationToken token);
     QCoro::Task<CancellableResult<HttpAnswer>> send(QNetworkRequest request, QByteArray body,
                                                     Limits limits, CancellationToken token);
 

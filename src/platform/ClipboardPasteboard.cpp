@@ -131,6 +131,8 @@ PasteboardSnapshot ClipboardPasteboard::snapshot()
         seen.insert(type);
         if (const std::optional<QByteArray> data = reader.read(selectionAtom(), target))
             entries.append({type, *data});
+        else if (reader.timedOut())
+            break; // an owner that does not answer would make every further target wait too
     }
     snapshot.items.append(entries);
     return snapshot;

@@ -64,16 +64,23 @@ QCoro::Task<void> PasteboardTextTransfer::paste(QString text)
     const PasteboardSnapshot saved = m_clipboard.snapshot();
     m_clipboard.writeText(text, pastedItemMarkers());
     const quint64 count = m_clipboard.changeCount();
+    m_pending = {{&m_clipboard, saved, count}};
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendPaste();
     const QList<Pasteboard*> pasteboards{&m_clipboard};
     const QList<quint64> counts{count};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
+    restorePendingNow();
+}
 
-    // Anything else that wrote to the clipboard meanwhile (the user, a clipboard tool) keeps it.
-    if (m_clipboard.changeCount() == count)
-        m_clipboard.restore(saved);
+void PasteboardTextTransfer::restorePendingNow()
+{
+    // Anything else that wrote to a pasteboard meanwhile (the user, a clipboard tool) keeps it.
+    for (const PendingRestore& pending : std::exchange(m_pending, {})) {
+        if (pending.pasteboard->changeCount() == pending.changeCount)
+            pending.pasteboard->restore(pending.saved);
+    }
 }
 
 QCoro::Task<Result<QString, SelectionError>>
@@ -98,17 +105,15 @@ QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text)
     m_primary.writeText(text, markers);
     const quint64 clipboardCount = m_clipboard.changeCount();
     const quint64 primaryCount = m_primary.changeCount();
+    m_pending = {{&m_clipboard, savedClipboard, clipboardCount},
+                 {&m_primary, savedPrimary, primaryCount}};
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendTerminalPaste();
     const QList<Pasteboard*> pasteboards{&m_clipboard, &m_primary};
     const QList<quint64> counts{clipboardCount, primaryCount};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
-
-    if (m_clipboard.changeCount() == clipboardCount)
-        m_clipboard.restore(savedClipboard);
-    if (m_primary.changeCount() == primaryCount)
-        m_primary.restore(savedPrimary);
+    restorePendingNow();
 }
 
 // On X11 a paste is a request that the target makes to the clipboard's owner when it gets to it:

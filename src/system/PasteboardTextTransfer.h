@@ -40,7 +40,17 @@ public:
     // source, and the hint that keeps clipboard histories from recording it.
     static QList<PasteboardSnapshot::Entry> pastedItemMarkers();
 
+    // Puts back what a paste still waits to restore, on each pasteboard that nothing else wrote
+    // to since our write: at the end of every paste, and at once when the application quits.
+    void restorePendingNow();
+
 private:
+    struct PendingRestore {
+        Pasteboard* pasteboard;
+        PasteboardSnapshot saved;
+        quint64 changeCount;
+    };
+
     QCoro::Task<void> waitUntilFetched(Clock::TimePoint chordTime,
                                        QList<Pasteboard*> pasteboards,
                                        QList<quint64> counts);
@@ -49,4 +59,5 @@ private:
     Pasteboard& m_primary;
     KeystrokeSending& m_keystrokes;
     Clock& m_clock;
+    QList<PendingRestore> m_pending;
 };

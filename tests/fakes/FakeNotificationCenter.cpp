@@ -14,7 +14,8 @@ QCoro::Task<bool> FakeNotificationCenter::requestAuthorization() {
 
 QCoro::Task<> FakeNotificationCenter::post(FailureNotification notification) {
     posted.append(std::move(notification));
-    co_return;
+    if (postGate)
+        co_await postGate->pass();
 }
 
 void FakeNotificationCenter::removeDelivered(QStringList identifiers) {

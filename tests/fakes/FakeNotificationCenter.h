@@ -1,12 +1,14 @@
 #pragma once
 
+#include "FakeGate.h"
 #include "NotificationCentering.h"
 
 #include <QList>
 #include <QStringList>
 
 // A notification centre that answers at once: its status is set by the test, a permission
-// request moves it to `statusAfterRequest`, and every call is recorded.
+// request moves it to `statusAfterRequest`, and every call is recorded. A post is recorded at once
+// and then passes `postGate` when one is set.
 class FakeNotificationCenter final : public NotificationCentering {
 public:
     QCoro::Task<AuthorizationStatus> authorizationStatus() override;
@@ -22,5 +24,6 @@ public:
     int requests = 0;
     int settingsOpened = 0;
     QList<FailureNotification> posted;
+    FakeGate* postGate = nullptr;
     QList<QStringList> removals;
 };

@@ -77,13 +77,16 @@ const QString binaryType = QStringLiteral("application/x-vernel-test");
 const QByteArray userText = QByteArrayLiteral("texte de l\xc3\xa9l\xc3\xa8ve");
 const QByteArray userBinary("\x00\xff\x10\x80\x00", 5);
 
-// The user's clipboard, owned by another process: a text and a binary format.
-bool ownUsersClipboard(TargetApplication& owner)
+// The user's clipboard, owned by another process: a text and a binary format (`binaryFile`'s
+// bytes when given).
+bool ownUsersClipboard(TargetApplication& owner, const QString& binaryFile = {})
 {
     const QString program = qEnvironmentVariable("VERNEL_BINARY_DIR")
                             + QStringLiteral("/tools/fixtures/clipboard_owner");
+    const QString binary = binaryFile.isEmpty() ? QString::fromLatin1(userBinary.toHex())
+                                                : QLatin1Char('@') + binaryFile;
     if (!owner.startHelper(program, {QStringLiteral("text/plain=") + QString::fromLatin1(userText.toHex()),
-                                     binaryType + QLatin1Char('=') + QString::fromLatin1(userBinary.toHex())}))
+                                     binaryType + QLatin1Char('=') + binary}))
         return false;
     return TargetApplication::waitFor(
         [] { return readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")) == userText; });
@@ -254,6 +257,30 @@ private slots:
         QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")), userText);
         QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("text/plain")), userText);
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+    }
+
+    // Large contents travel in chunks (INCR): they must come back whole.
+    void largeUsersClipboard_comesBackWhole()
+    {
+        QTemporaryDir folder;
+        QByteArray large(20 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char((i * 7919) >> 3);
+        QFile file(folder.filePath(QStringLiteral("large")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(large) == large.size());
+        file.close();
+        TargetApplication owner;
+        QVERIFY(ownUsersClipboard(owner, file.fileName()));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk, false));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+
+        const auto read = await(m_reader->read());
+        QVERIFY(read.hasValue());
+        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
+        QVERIFY(readClipboardAsAnotherClient(binaryType) == large);
     }
 
     // A busy target fetches the pasted text late: the user's clipboard must not go back before,

@@ -203,6 +203,25 @@ private slots:
         QCOMPARE(f.clipboard.string(), std::optional<QString>(QStringLiteral("tool")));
     }
 
+    void paste_quitBeforeTheTargetFetched_restoresAtOnceAndOnlyOnce()
+    {
+        Fixture f;
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await f.transfer.paste(QStringLiteral("translation"));
+            done = true;
+        };
+        auto task = body();
+        f.clock.advance(200ms);
+        QVERIFY(f.chordTime);
+        f.transfer.restorePendingNow();
+        QCOMPARE(f.clipboard.restores, 1);
+        QCOMPARE(f.clipboard.contents, usersClipboard());
+        f.runUntil(done);
+        QVERIFY(done);
+        QCOMPARE(f.clipboard.restores, 1);
+    }
+
     void paste_writesOneItemWithTheMarkers()
     {
         Fixture f;

@@ -82,16 +82,22 @@ UpdateError UpdateTransfer::errorOf(QNetworkReply* reply, Refusal refusal,
     return UpdateError(UpdateError::Kind::unreachable);
 }
 
-QCoro::Task<Result<QByteArray, UpdateError>> UpdateTransfer::fetch(QUrl url, qint64 limit) {
+QCoro::Task<Result<qint64, UpdateError>>
+UpdateTransfer::receive(QUrl url, qint64 limit, std::function<bool(const QByteArray&)> consume,
+                        UpdateError::Kind tooLarge) {
     Refusal refusal = Refusal::none;
-    QByteArray body;
+    qint64 received = 0;
     QNetworkReply* reply = start(url, &refusal);
     const auto keep = [&] {
         if (refusal != Refusal::none)
             return;
-        body += reply->readAll();
-        if (body.size() > limit) {
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (received > limit) {
             refusal = Refusal::tooLarge;
+            abortLater(reply);
+        } else if (!consume(chunk)) {
+            refusal = Refusal::writeFailed;
             abortLater(reply);
         }
     };
@@ -112,47 +118,33 @@ QCoro::Task<Result<QByteArray, UpdateError>> UpdateTransfer::fetch(QUrl url, qin
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (refusal != Refusal::none || reply->error() != QNetworkReply::NoError ||
         status.toInt() != 200)
-        co_return fail(errorOf(reply, refusal, UpdateError::Kind::feedTooLarge));
+        co_return fail(errorOf(reply, refusal, tooLarge));
+    co_return received;
+}
+
+QCoro::Task<Result<QByteArray, UpdateError>> UpdateTransfer::fetch(QUrl url, qint64 limit) {
+    QByteArray body;
+    const auto received = co_await receive(
+        std::move(url), limit,
+        [&body](const QByteArray& chunk) {
+            body += chunk;
+            return true;
+        },
+        UpdateError::Kind::feedTooLarge);
+    if (!received)
+        co_return fail(received.error());
     co_return body;
 }
 
 QCoro::Task<Result<void, UpdateError>> UpdateTransfer::download(QUrl url, qint64 expectedSize,
                                                                 QIODevice* target) {
-    Refusal refusal = Refusal::none;
-    qint64 received = 0;
-    QNetworkReply* reply = start(url, &refusal);
-    const auto keep = [&] {
-        if (refusal != Refusal::none)
-            return;
-        const QByteArray chunk = reply->readAll();
-        received += chunk.size();
-        if (received > expectedSize) {
-            refusal = Refusal::tooLarge;
-            abortLater(reply);
-        } else if (target->write(chunk) != chunk.size()) {
-            refusal = Refusal::writeFailed;
-            abortLater(reply);
-        }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > expectedSize) {
-            refusal = Refusal::tooLarge;
-            abortLater(reply);
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, keep);
-
-    co_await reply;
-    m_running.remove(reply);
-    reply->disconnect();
-    reply->deleteLater();
-    keep();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (refusal != Refusal::none || reply->error() != QNetworkReply::NoError ||
-        status.toInt() != 200)
-        co_return fail(errorOf(reply, refusal, UpdateError::Kind::sizeMismatch));
-    if (received != expectedSize)
+    const auto received = co_await receive(
+        std::move(url), expectedSize,
+        [target](const QByteArray& chunk) { return target->write(chunk) == chunk.size(); },
+        UpdateError::Kind::sizeMismatch);
+    if (!received)
+        co_return fail(received.error());
+    if (received.value() != expectedSize)
         co_return fail(UpdateError(UpdateError::Kind::sizeMismatch));
     co_return {};
 }

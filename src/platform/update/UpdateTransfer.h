@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Result.h"
 #include "UpdateEngineOptions.h"
 #include "UpdateError.h"
@@ -35,6 +37,11 @@ public:
 private:
     enum class Refusal { none, tooLarge, insecureRedirect, writeFailed };
     QNetworkReply* start(const QUrl& url, Refusal* refusal);
+    // The body of `url`, chunk by chunk into `consume` (false: could not keep it), refused past
+    // `limit` bytes as `tooLarge`. Returns the number of bytes received.
+    QCoro::Task<Result<qint64, UpdateError>> receive(QUrl url, qint64 limit,
+                                                     std::function<bool(const QByteArray&)> consume,
+                                                     UpdateError::Kind tooLarge);
     UpdateError errorOf(QNetworkReply* reply, Refusal refusal,
                         UpdateError::Kind tooLargeKind) const;
 

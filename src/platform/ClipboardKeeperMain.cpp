@@ -1,0 +1,3 @@
+#include "ClipboardKeeper.h"
+
+int main(int argc, char* argv[]) { return ClipboardKeeper::run(argc, argv); }
