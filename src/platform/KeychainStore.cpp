@@ -130,16 +130,34 @@ public:
     SecretService* service() const { return m_service.get(); }
     GHashTable* attributes() const { return m_attributes.get(); }
 
-    // Connects and finds the items; a fresh connection each time, so nothing goes stale.
-    std::optional<KeychainError> open(bool withSecrets, ItemList& found) {
+    // Finds the items over the kept connection, or over a fresh one when there is none or the
+    // kept one fails (the service went away and came back); a fresh one is kept for next time.
+    std::optional<KeychainError> open(std::shared_ptr<void>& connection, ItemList& found) {
+        if (connection) {
+            m_service.reset(SECRET_SERVICE(g_object_ref(connection.get())));
+            if (!search(found))
+                return std::nullopt;
+            connection.reset();
+            if (g_cancellable_is_cancelled(cancellable()))
+                return statusError(KeychainStore::statusNotAvailable);
+        }
         GError* error = nullptr;
         m_service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
-                                                 withSecrets ? SECRET_SERVICE_OPEN_SESSION
-                                                             : SECRET_SERVICE_NONE,
-                                                 cancellable(), &error));
+                                                 SECRET_SERVICE_OPEN_SESSION, cancellable(),
+                                                 &error));
         if (!m_service)
             return errorFrom(error);
-        // Locked items are listed too, but never unlocked: that would mean prompting.
+        if (auto failure = search(found))
+            return failure;
+        connection.reset(g_object_ref(m_service.get()), g_object_unref);
+        return std::nullopt;
+    }
+
+private:
+    // Locked items are listed too, but never unlocked: that would mean prompting.
+    std::optional<KeychainError> search(ItemList& found) {
+        g_list_free_full(std::exchange(found.items, nullptr), g_object_unref);
+        GError* error = nullptr;
         found.items = secret_service_search_sync(service(), genericSchema(), attributes(),
                                                  SECRET_SEARCH_ALL, cancellable(), &error);
         if (error)
@@ -147,7 +165,6 @@ public:
         return std::nullopt;
     }
 
-private:
     CallDeadline m_deadline;
     std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> m_attributes;
     GObjectPtr<SecretService> m_service;
@@ -191,9 +208,17 @@ QString KeychainStore::defaultService() {
 }
 
 Result<std::optional<QString>, KeychainError> KeychainStore::read() {
+    auto result = readOnce();
+    // A failure may come from a connection that went stale: the next call opens a fresh one.
+    if (!result)
+        m_connection.reset();
+    return result;
+}
+
+Result<std::optional<QString>, KeychainError> KeychainStore::readOnce() {
     Session session(m_service, m_account, m_timeout);
     ItemList found;
-    if (auto error = session.open(true, found))
+    if (auto error = session.open(m_connection, found))
         return fail(*error);
 
     SecretItem* item = nullptr;
@@ -221,9 +246,17 @@ Result<std::optional<QString>, KeychainError> KeychainStore::read() {
 }
 
 Result<void, KeychainError> KeychainStore::save(const QString& key) {
+    auto result = saveOnce(key);
+    // A failure may come from a connection that went stale: the next call opens a fresh one.
+    if (!result)
+        m_connection.reset();
+    return result;
+}
+
+Result<void, KeychainError> KeychainStore::saveOnce(const QString& key) {
     Session session(m_service, m_account, m_timeout);
     ItemList found;
-    if (auto error = session.open(true, found))
+    if (auto error = session.open(m_connection, found))
         return fail(*error);
     if (found.anyLocked())
         return fail(statusError(statusLocked));
@@ -247,9 +280,17 @@ Result<void, KeychainError> KeychainStore::save(const QString& key) {
 }
 
 Result<void, KeychainError> KeychainStore::remove() {
+    auto result = removeOnce();
+    // A failure may come from a connection that went stale: the next call opens a fresh one.
+    if (!result)
+        m_connection.reset();
+    return result;
+}
+
+Result<void, KeychainError> KeychainStore::removeOnce() {
     Session session(m_service, m_account, m_timeout);
     ItemList found;
-    if (auto error = session.open(false, found))
+    if (auto error = session.open(m_connection, found))
         return fail(*error);
     if (found.anyLocked())
         return fail(statusError(statusLocked));

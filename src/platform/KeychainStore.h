@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 // The API key as one item of the Secret Service, through libsecret's synchronous calls: schema
 // "org.freedesktop.Secret.Generic", attributes "service" and "account", in the default collection.
@@ -36,7 +37,14 @@ public:
     static QString defaultService();
 
 private:
+    Result<std::optional<QString>, KeychainError> readOnce();
+    Result<void, KeychainError> saveOnce(const QString& key);
+    Result<void, KeychainError> removeOnce();
+
     QString m_service;
     QString m_account;
     std::chrono::milliseconds m_timeout;
+    // The connection to the Secret Service with its encrypted session, kept between calls: opening
+    // one costs tens of milliseconds, and the coordinator reads the key on every press.
+    std::shared_ptr<void> m_connection;
 };

@@ -105,6 +105,15 @@ private slots:
         QCOMPARE(m_store.read()->value_or(QString()), QStringLiteral("from-the-tool"));
     }
 
+    // The store keeps its connection between calls: a change made meanwhile by another program is
+    // still what the next read gives.
+    void read_afterAnotherToolChangedTheKey_givesTheNewKey() {
+        QVERIFY(m_store.save(QStringLiteral("before")));
+        QCOMPARE(m_store.read().value(), std::optional<QString>(QStringLiteral("before")));
+        storeWithTool("after");
+        QCOMPARE(m_store.read().value(), std::optional<QString>(QStringLiteral("after")));
+    }
+
     void read_dataThatIsNotUtf8_isInvalidData() {
         storeWithTool(QByteArray("\xff\xfe", 2));
         const auto read = m_store.read();
