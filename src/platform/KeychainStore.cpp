@@ -210,12 +210,54 @@ QString KeychainStore::defaultService() {
 Result<std::optional<QString>, KeychainError> KeychainStore::read() {
     auto result = readOnce();
     // A failure may come from a connection that went stale: the next call opens a fresh one.
-    if (!result)
+    if (!result) {
         m_connection.reset();
+        m_item.reset();
+    }
     return result;
 }
 
+namespace {
+
+Result<std::optional<QString>, KeychainError> decodedSecret(SecretItem* item) {
+    std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+    if (!value)
+        return fail(KeychainError::invalidData());
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString key = decoder.decode(QByteArrayView(bytes, qsizetype(length)));
+    if (decoder.hasError())
+        return fail(KeychainError::invalidData());
+    return std::optional<QString>(std::move(key));
+}
+
+} // namespace
+
+// The item found last time is read again directly, in one round trip; when that does not give a
+// secret (deleted, locked, the service restarted), the full search decides.
+std::optional<Result<std::optional<QString>, KeychainError>> KeychainStore::readKnownItem() {
+    if (!m_item)
+        return std::nullopt;
+    CallDeadline deadline(m_timeout);
+    auto* item = SECRET_ITEM(m_item.get());
+    GError* error = nullptr;
+    const bool loaded = secret_item_load_secret_sync(item, deadline.cancellable(), &error);
+    if (error)
+        g_error_free(error);
+    if (loaded) {
+        std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+        if (value)
+            return decodedSecret(item);
+    }
+    m_item.reset();
+    return std::nullopt;
+}
+
 Result<std::optional<QString>, KeychainError> KeychainStore::readOnce() {
+    if (auto known = readKnownItem())
+        return *known;
+
     Session session(m_service, m_account, m_timeout);
     ItemList found;
     if (auto error = session.open(m_connection, found))
@@ -233,23 +275,20 @@ Result<std::optional<QString>, KeychainError> KeychainStore::readOnce() {
     GError* error = nullptr;
     if (!secret_item_load_secret_sync(item, session.cancellable(), &error))
         return fail(errorFrom(error));
-    std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
-    if (!value)
-        return fail(KeychainError::invalidData());
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString key = decoder.decode(QByteArrayView(bytes, qsizetype(length)));
-    if (decoder.hasError())
-        return fail(KeychainError::invalidData());
-    return std::optional<QString>(std::move(key));
+    auto key = decodedSecret(item);
+    if (key)
+        m_item.reset(g_object_ref(item), g_object_unref);
+    return key;
 }
 
 Result<void, KeychainError> KeychainStore::save(const QString& key) {
+    m_item.reset();
     auto result = saveOnce(key);
     // A failure may come from a connection that went stale: the next call opens a fresh one.
-    if (!result)
+    if (!result) {
         m_connection.reset();
+        m_item.reset();
+    }
     return result;
 }
 
@@ -280,10 +319,13 @@ Result<void, KeychainError> KeychainStore::saveOnce(const QString& key) {
 }
 
 Result<void, KeychainError> KeychainStore::remove() {
+    m_item.reset();
     auto result = removeOnce();
     // A failure may come from a connection that went stale: the next call opens a fresh one.
-    if (!result)
+    if (!result) {
         m_connection.reset();
+        m_item.reset();
+    }
     return result;
 }
 

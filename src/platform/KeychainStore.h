@@ -38,6 +38,7 @@ public:
 
 private:
     Result<std::optional<QString>, KeychainError> readOnce();
+    std::optional<Result<std::optional<QString>, KeychainError>> readKnownItem();
     Result<void, KeychainError> saveOnce(const QString& key);
     Result<void, KeychainError> removeOnce();
 
@@ -47,4 +48,6 @@ private:
     // The connection to the Secret Service with its encrypted session, kept between calls: opening
     // one costs tens of milliseconds, and the coordinator reads the key on every press.
     std::shared_ptr<void> m_connection;
+    // The item the last read found.
+    std::shared_ptr<void> m_item;
 };

@@ -114,6 +114,13 @@ private slots:
         QCOMPARE(m_store.read().value(), std::optional<QString>(QStringLiteral("after")));
     }
 
+    void read_afterAnotherToolDeletedTheKey_isNoKey() {
+        QVERIFY(m_store.save(QStringLiteral("before")));
+        QCOMPARE(m_store.read().value(), std::optional<QString>(QStringLiteral("before")));
+        secretTool(QStringList{QStringLiteral("clear")} + identity());
+        QCOMPARE(m_store.read().value(), std::optional<QString>());
+    }
+
     void read_dataThatIsNotUtf8_isInvalidData() {
         storeWithTool(QByteArray("\xff\xfe", 2));
         const auto read = m_store.read();

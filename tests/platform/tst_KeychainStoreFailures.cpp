@@ -84,6 +84,8 @@ private slots:
             QSKIP("needs a Secret Service");
         KeychainStore store;
         QVERIFY(store.save(QStringLiteral("k")));
+        // Read once, so that the store knows the item when the keyring locks.
+        QCOMPARE(store.read().value(), std::optional<QString>(QStringLiteral("k")));
 
         auto lock = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
