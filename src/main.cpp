@@ -17,26 +17,23 @@
 
 namespace {
 
-bool hasVisibleWindow()
-{
+bool hasVisibleWindow() {
     const auto windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
-        return w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup
-            && w->windowType() != Qt::ToolTip;
+        return w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
+               w->windowType() != Qt::ToolTip;
     });
 }
 
 // The Settings window and the assistant arrive with their own interfaces: until then a request
 // only brings an existing window forward.
-void presentIfOpen(CurrentDesktopMoving& desktops, const QString& windowID)
-{
+void presentIfOpen(CurrentDesktopMoving& desktops, const QString& windowID) {
     presentWindow(windowID, std::chrono::milliseconds(0), SystemClock::shared(), desktops);
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Qt aborts when it cannot reach the display: say why instead, in words a user can act on.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "xcb") {
         const QString reason = X11Display::unavailabilityReason();
@@ -65,7 +62,9 @@ int main(int argc, char* argv[])
     ReducedMotionSetting motion;
     EwmhCurrentDesktopMover desktops;
     TrayIcon tray(model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
-                  {[&desktops] { presentIfOpen(desktops, QStringLiteral("com_apple_SwiftUI_Settings_window")); },
+                  {[&desktops] {
+                       presentIfOpen(desktops, QStringLiteral("com_apple_SwiftUI_Settings_window"));
+                   },
                    [&desktops] { presentIfOpen(desktops, QStringLiteral("onboarding")); }});
 
     QObject::connect(&instance, &SessionSingleInstance::reopenRequested, &model, [&model] {

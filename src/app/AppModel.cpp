@@ -27,29 +27,26 @@ namespace {
 
 const QString settingsWindowID = QStringLiteral("com_apple_SwiftUI_Settings_window");
 
-bool acceptsStoredShortcut(const KeyCombination& combination)
-{
+bool acceptsStoredShortcut(const KeyCombination& combination) {
     return !ShortcutRejection::validate(combination, {}).has_value();
 }
 
 // A shared handle on a member the model owns: the coordinator takes its services shared.
-template<typename T>
-std::shared_ptr<T> unowned(T* object)
-{
+template<typename T> std::shared_ptr<T> unowned(T* object) {
     return std::shared_ptr<T>(object, [](T*) {});
 }
 
 } // namespace
 
 AppModel::AppModel(AppServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
-{
+    : QObject(parent)
+    , m_services(std::move(services)) {
     Clock& clock = *m_services.clock;
     m_launchAtLogin = std::make_unique<LaunchAtLogin>(*m_services.loginItem);
     m_permission = std::make_unique<AccessibilityPermission>(*m_services.accessibilityTrust, clock);
-    m_languageCatalog = std::make_unique<LanguageCatalog>(
-        *m_services.languageLister, m_services.languageCachePath, m_services.shippedLanguagesPath,
-        QLocale());
+    m_languageCatalog =
+        std::make_unique<LanguageCatalog>(*m_services.languageLister, m_services.languageCachePath,
+                                          m_services.shippedLanguagesPath, QLocale());
     m_settings = std::make_unique<SettingsStore>(
         *m_services.defaults,
         SettingsStore::KnownLanguages{m_languageCatalog->languages(),
@@ -88,20 +85,18 @@ AppModel::AppModel(AppServices services, QObject* parent)
             &AppModel::shortcutDisplayChanged);
 }
 
-AppModel::~AppModel()
-{
+AppModel::~AppModel() {
     if (m_services.installNotificationResponder)
         m_services.installNotificationResponder(nullptr);
 }
 
-void AppModel::start()
-{
-    auto registration = m_hotKeys->registerHotKey(m_settings->translateShortcut(),
-                                                  [this] { handleHotKey(); });
+void AppModel::start() {
+    auto registration =
+        m_hotKeys->registerHotKey(m_settings->translateShortcut(), [this] { handleHotKey(); });
     if (!registration) {
         setHotKeyError(registration.error());
-        qCCritical(lcApp).noquote() << "Enregistrement du raccourci impossible :"
-                                    << registration.error().logText();
+        qCCritical(lcApp).noquote()
+            << "Enregistrement du raccourci impossible :" << registration.error().logText();
     }
     observeKeyboardLayout();
     startActivityObservation();
@@ -110,23 +105,20 @@ void AppModel::start()
     startUpdater();
 }
 
-void AppModel::handleHotKey()
-{
+void AppModel::handleHotKey() {
     // Not kept: a press during a translation is refused by the coordinator itself.
     m_coordinator->translateSelection();
 }
 
-QString AppModel::shortcutDisplay() const
-{
+QString AppModel::shortcutDisplay() const {
     return m_settings->translateShortcut().displayString(*m_services.keyboardLayout);
 }
 
-std::optional<ShortcutRejection> AppModel::applyShortcut(const KeyCombination& combination)
-{
+std::optional<ShortcutRejection> AppModel::applyShortcut(const KeyCombination& combination) {
     // The stored shortcut is accepted as it is only while its binding really works; otherwise
     // recording it again retries the registration.
-    if (combination == m_settings->translateShortcut() && !m_hotKeyError
-        && m_hotKeys->activeCombination() == combination && !m_hotKeys->isSuspended())
+    if (combination == m_settings->translateShortcut() && !m_hotKeyError &&
+        m_hotKeys->activeCombination() == combination && !m_hotKeys->isSuspended())
         return std::nullopt;
 
     QList<ReservedShortcut> reserved = SymbolicHotKeys::fixedReservedShortcuts();
@@ -136,8 +128,8 @@ std::optional<ShortcutRejection> AppModel::applyShortcut(const KeyCombination& c
 
     auto registration = m_hotKeys->registerHotKey(combination, [this] { handleHotKey(); });
     if (!registration) {
-        qCCritical(lcApp).noquote() << "Raccourci refusé par le système :"
-                                    << registration.error().logText();
+        qCCritical(lcApp).noquote()
+            << "Raccourci refusé par le système :" << registration.error().logText();
         return ShortcutRejection::registrationFailed();
     }
     m_settings->setTranslateShortcut(combination);
@@ -145,30 +137,26 @@ std::optional<ShortcutRejection> AppModel::applyShortcut(const KeyCombination& c
     return std::nullopt;
 }
 
-void AppModel::beginShortcutRecording()
-{
+void AppModel::beginShortcutRecording() {
     // The desktop's own shortcuts are held off by the recorder's keyboard grab.
     if (!m_hotKeys->isSuspended())
         m_hotKeys->suspend();
 }
 
-void AppModel::endShortcutRecording()
-{
+void AppModel::endShortcutRecording() {
     // A binding that cannot come back is reported through bindingLost.
     if (m_hotKeys->isSuspended())
         m_hotKeys->resume();
 }
 
-void AppModel::setShowsDockIcon(bool shows)
-{
+void AppModel::setShowsDockIcon(bool shows) {
     m_settings->setShowsDockIcon(shows);
     applyActivationPolicy();
     if (m_services.presentWindow)
         m_services.presentWindow(settingsWindowID, 250ms);
 }
 
-void AppModel::handleReopen()
-{
+void AppModel::handleReopen() {
     if (hasStoredKey() && m_permission->isGranted()) {
         ++m_settingsRequest;
         emit settingsRequestChanged();
@@ -178,8 +166,7 @@ void AppModel::handleReopen()
     }
 }
 
-void AppModel::handleNotificationAction(FailureNotification::Action action)
-{
+void AppModel::handleNotificationAction(FailureNotification::Action action) {
     switch (action) {
     case FailureNotification::Action::openSettings:
         ++m_settingsRequest;
@@ -192,14 +179,12 @@ void AppModel::handleNotificationAction(FailureNotification::Action action)
     }
 }
 
-void AppModel::prepareToQuit()
-{
+void AppModel::prepareToQuit() {
     if (m_services.beforeQuit)
         m_services.beforeQuit();
 }
 
-void AppModel::observeKeyboardLayout()
-{
+void AppModel::observeKeyboardLayout() {
     if (m_observingLayout || !m_services.observeKeyboardLayout)
         return;
     m_observingLayout = true;
@@ -213,8 +198,7 @@ void AppModel::observeKeyboardLayout()
     });
 }
 
-void AppModel::startActivityObservation()
-{
+void AppModel::startActivityObservation() {
     if (m_forwardingStarted)
         return;
     m_forwardingStarted = true;
@@ -225,15 +209,13 @@ void AppModel::startActivityObservation()
 
 // Every distinct value reaches the notifier, in order and one at a time: a value that arrives
 // while the notifier still handles the previous one waits its turn instead of replacing it.
-void AppModel::enqueueActivity(const TranslationActivity& activity)
-{
+void AppModel::enqueueActivity(const TranslationActivity& activity) {
     m_pendingActivities.push_back(activity);
     if (!m_forwarding)
         forwardActivities(this);
 }
 
-QCoro::Task<> AppModel::forwardActivities(QPointer<AppModel> self)
-{
+QCoro::Task<> AppModel::forwardActivities(QPointer<AppModel> self) {
     self->m_forwarding = true;
     while (self && !self->m_pendingActivities.empty()) {
         const TranslationActivity activity = self->m_pendingActivities.front();
@@ -245,8 +227,7 @@ QCoro::Task<> AppModel::forwardActivities(QPointer<AppModel> self)
         self->m_forwarding = false;
 }
 
-void AppModel::observeApplication()
-{
+void AppModel::observeApplication() {
     if (m_observingApplication)
         return;
     m_observingApplication = true;
@@ -254,8 +235,7 @@ void AppModel::observeApplication()
     QTimer::singleShot(0, this, &AppModel::applyActivationPolicy);
 }
 
-void AppModel::startUpdater()
-{
+void AppModel::startUpdater() {
     if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
         return;
     m_brevant->controller().startUpdater();
@@ -263,21 +243,18 @@ void AppModel::startUpdater()
         handler(m_brevant->canCheckForUpdates());
 }
 
-void AppModel::applyActivationPolicy()
-{
+void AppModel::applyActivationPolicy() {
     if (m_services.setTaskbarPresence)
         m_services.setTaskbarPresence(m_settings->showsDockIcon());
 }
 
-bool AppModel::hasStoredKey() const
-{
+bool AppModel::hasStoredKey() const {
     // Any stored value counts, an empty one too; a failed read counts as no key.
     const auto key = m_services.keyStore->read();
     return key.hasValue() && key.value().has_value();
 }
 
-void AppModel::setHotKeyError(std::optional<HotKeyError> error)
-{
+void AppModel::setHotKeyError(std::optional<HotKeyError> error) {
     if (error == m_hotKeyError)
         return;
     m_hotKeyError = std::move(error);

@@ -34,8 +34,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(int settingsRequest READ settingsRequest NOTIFY settingsRequestChanged)
     Q_PROPERTY(int onboardingRequest READ onboardingRequest NOTIFY onboardingRequestChanged)
     Q_PROPERTY(bool hasHotKeyError READ hasHotKeyError NOTIFY hotKeyErrorChanged)
-    Q_PROPERTY(int keyboardLayoutRevision READ keyboardLayoutRevision NOTIFY
-                   keyboardLayoutRevisionChanged)
+    Q_PROPERTY(
+        int keyboardLayoutRevision READ keyboardLayoutRevision NOTIFY keyboardLayoutRevisionChanged)
     Q_PROPERTY(QString shortcutDisplay READ shortcutDisplay NOTIFY shortcutDisplayChanged)
 
 public:

@@ -29,8 +29,7 @@
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 
-AppServices DesktopServices::make(TaskbarPresence& taskbar)
-{
+AppServices DesktopServices::make(TaskbarPresence& taskbar) {
     AppServices services;
     Clock& clock = SystemClock::shared();
     services.clock = &clock;
@@ -42,13 +41,15 @@ AppServices DesktopServices::make(TaskbarPresence& taskbar)
     auto keystrokes = std::make_shared<CGEventKeystrokeSender>(clock);
     auto clipboard = std::make_shared<ClipboardPasteboard>(QClipboard::Clipboard);
     auto primary = std::make_shared<ClipboardPasteboard>(QClipboard::Selection);
-    auto transfer = std::make_shared<PasteboardTextTransfer>(*clipboard, *primary, *keystrokes, clock);
+    auto transfer =
+        std::make_shared<PasteboardTextTransfer>(*clipboard, *primary, *keystrokes, clock);
 
     auto keyStore = std::make_shared<KeychainStore>();
     services.keyStore = keyStore;
 
     std::shared_ptr<QNetworkAccessManager> session = DeepLClient::makeSession();
-    auto client = std::make_shared<DeepLClient>(*session, DeepLClient::keyProvider(*keyStore), clock);
+    auto client =
+        std::make_shared<DeepLClient>(*session, DeepLClient::keyProvider(*keyStore), clock);
     services.translator = client;
     services.keyVerifier = client;
     services.languageLister = client;
@@ -86,7 +87,8 @@ AppServices DesktopServices::make(TaskbarPresence& taskbar)
     services.setTaskbarPresence = [&taskbar](bool shown) { taskbar.setShown(shown); };
     services.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto desktops = std::make_shared<EwmhCurrentDesktopMover>();
-    services.presentWindow = [desktops, &clock](const QString& id, std::chrono::milliseconds after) {
+    services.presentWindow = [desktops, &clock](const QString& id,
+                                                std::chrono::milliseconds after) {
         presentWindow(id, after, clock, *desktops);
     };
 

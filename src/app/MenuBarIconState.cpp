@@ -3,8 +3,7 @@
 #include <QCoreApplication>
 
 MenuBarIconState MenuBarIconState::derive(const TranslationActivity& activity, bool showsFailure,
-                                          int animationStep, bool reduceMotion)
-{
+                                          int animationStep, bool reduceMotion) {
     if (activity.isTranslating()) {
         const int step = reduceMotion ? 0 : animationStep;
         return {Kind::translating, QStringLiteral("ellipsis.bubble"),

@@ -9,7 +9,7 @@ struct MenuBarIconState {
     enum class Kind { normal, translating, failure };
 
     Kind kind = Kind::normal;
-    QString symbol;       // the name of the symbol image, e.g. "ellipsis.bubble"
+    QString symbol;           // the name of the symbol image, e.g. "ellipsis.bubble"
     double variableValue = 1; // 0, 1/3, 2/3 or 1 while translating, else 1
     QString spokenDescription;
 

@@ -17,28 +17,26 @@ MenuBarLabel::MenuBarLabel(const TranslateSelectionCoordinator& coordinator, Clo
     , m_coordinator(coordinator)
     , m_clock(clock)
     , m_reduceMotion(std::move(reduceMotion))
-    , m_activity(coordinator.activity())
-{
+    , m_activity(coordinator.activity()) {
     connect(&coordinator, &TranslateSelectionCoordinator::activityChanged, this,
             &MenuBarLabel::handleActivity);
     updateAnimationTask();
 }
 
-MenuBarLabel::~MenuBarLabel()
-{
+MenuBarLabel::~MenuBarLabel() {
     m_animation.cancel();
     m_failureDisplay.cancel();
 }
 
-MenuBarIconState MenuBarLabel::iconState() const
-{
+MenuBarIconState MenuBarLabel::iconState() const {
     return MenuBarIconState::derive(m_activity, m_showsFailure, m_animationStep, m_reduceMotion());
 }
 
-bool MenuBarLabel::isAnimating() const { return m_activity.isTranslating() && !m_reduceMotion(); }
+bool MenuBarLabel::isAnimating() const {
+    return m_activity.isTranslating() && !m_reduceMotion();
+}
 
-void MenuBarLabel::handleActivity(const TranslationActivity& activity)
-{
+void MenuBarLabel::handleActivity(const TranslationActivity& activity) {
     m_activity = activity;
     if (activity.isFailed()) {
         ++m_failureCount;
@@ -51,8 +49,7 @@ void MenuBarLabel::handleActivity(const TranslationActivity& activity)
     emit iconStateChanged();
 }
 
-void MenuBarLabel::updateAnimationTask()
-{
+void MenuBarLabel::updateAnimationTask() {
     const bool animating = isAnimating();
     if (animating == m_animating && animating)
         return;
@@ -64,16 +61,14 @@ void MenuBarLabel::updateAnimationTask()
         runAnimation(m_animation.token());
 }
 
-void MenuBarLabel::restartFailureTask()
-{
+void MenuBarLabel::restartFailureTask() {
     m_failureDisplay.cancel();
     m_failureDisplay = CancellationSource();
     showFailureBriefly(m_failureDisplay.token());
 }
 
 // After a cancelled sleep the label may be gone: touch nothing of it then.
-QCoro::Task<> MenuBarLabel::runAnimation(CancellationToken token)
-{
+QCoro::Task<> MenuBarLabel::runAnimation(CancellationToken token) {
     for (;;) {
         const bool slept = co_await m_clock.sleep(frameDuration, token);
         if (!slept || token.isCancelled())
@@ -82,8 +77,7 @@ QCoro::Task<> MenuBarLabel::runAnimation(CancellationToken token)
     }
 }
 
-QCoro::Task<> MenuBarLabel::showFailureBriefly(CancellationToken token)
-{
+QCoro::Task<> MenuBarLabel::showFailureBriefly(CancellationToken token) {
     if (m_failureCount < 1)
         co_return;
     setShowsFailure(true);
@@ -92,16 +86,14 @@ QCoro::Task<> MenuBarLabel::showFailureBriefly(CancellationToken token)
         setShowsFailure(false);
 }
 
-void MenuBarLabel::setAnimationStep(int step)
-{
+void MenuBarLabel::setAnimationStep(int step) {
     if (step == m_animationStep)
         return;
     m_animationStep = step;
     emit iconStateChanged();
 }
 
-void MenuBarLabel::setShowsFailure(bool shows)
-{
+void MenuBarLabel::setShowsFailure(bool shows) {
     if (shows == m_showsFailure)
         return;
     m_showsFailure = shows;

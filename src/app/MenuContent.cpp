@@ -12,13 +12,17 @@
 namespace {
 
 // A mode's name is the user's own text: shown as it is, never as a mnemonic.
-QString literalMenuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString literalMenuText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 } // namespace
 
 MenuContent::MenuContent(AppModel& model, Actions actions, QObject* parent)
-    : QObject(parent), m_model(model), m_actions(std::move(actions)), m_menu(std::make_unique<QMenu>())
-{
+    : QObject(parent)
+    , m_model(model)
+    , m_actions(std::move(actions))
+    , m_menu(std::make_unique<QMenu>()) {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     m_checkForUpdates = new CheckForUpdatesButton(model.updater(), this);
     const SettingsStore& settings = model.settings();
@@ -33,8 +37,7 @@ MenuContent::MenuContent(AppModel& model, Actions actions, QObject* parent)
 
 MenuContent::~MenuContent() = default;
 
-QString MenuContent::statusText() const
-{
+QString MenuContent::statusText() const {
     if (m_model.hasHotKeyError())
         return LocalizedFormat::withString(tr("Le raccourci %@ n'a pas pu être activé"),
                                            m_model.shortcutDisplay());
@@ -46,8 +49,7 @@ QString MenuContent::statusText() const
     return tr("Prêt");
 }
 
-void MenuContent::rebuild()
-{
+void MenuContent::rebuild() {
     delete std::exchange(m_modeGroup, nullptr);
     m_menu->clear();
     QAction* status = m_menu->addAction(literalMenuText(statusText()));
@@ -58,16 +60,17 @@ void MenuContent::rebuild()
     else
         m_menu->addSeparator();
 
-    m_menu->addAction(tr("Assistant de configuration…"), this, [this] { m_actions.openOnboarding(); });
+    m_menu->addAction(tr("Assistant de configuration…"), this,
+                      [this] { m_actions.openOnboarding(); });
     m_menu->addAction(m_checkForUpdates);
-    QAction* settings = m_menu->addAction(tr("Réglages…"), this, [this] { m_actions.openSettings(); });
+    QAction* settings =
+        m_menu->addAction(tr("Réglages…"), this, [this] { m_actions.openSettings(); });
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit = m_menu->addAction(tr("Quitter Vernel"), this, [this] { m_actions.quit(); });
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
-void MenuContent::addModePicker()
-{
+void MenuContent::addModePicker() {
     SettingsStore& settings = m_model.settings();
     m_menu->addSection(tr("Mode"));
     auto* group = new QActionGroup(this);

@@ -10,8 +10,7 @@
 
 namespace {
 
-QString resourcePath(const QString& symbol, double variableValue)
-{
+QString resourcePath(const QString& symbol, double variableValue) {
     if (symbol == QLatin1String("ellipsis.bubble")) {
         const int lit = int(std::lround(std::clamp(variableValue, 0.0, 1.0) * 3));
         return QStringLiteral(":/icons/ellipsis.bubble-%1.svg").arg(lit);
@@ -19,8 +18,7 @@ QString resourcePath(const QString& symbol, double variableValue)
     return QStringLiteral(":/icons/%1.svg").arg(symbol);
 }
 
-QPixmap tinted(QSvgRenderer& renderer, int size, const QColor& color)
-{
+QPixmap tinted(QSvgRenderer& renderer, int size, const QColor& color) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -33,8 +31,7 @@ QPixmap tinted(QSvgRenderer& renderer, int size, const QColor& color)
 
 } // namespace
 
-QIcon SymbolImage::icon(const QString& symbol, double variableValue, const QColor& color)
-{
+QIcon SymbolImage::icon(const QString& symbol, double variableValue, const QColor& color) {
     const QString path = resourcePath(symbol, variableValue);
     if (!QFile::exists(path))
         return {};

@@ -17,9 +17,9 @@ TrayIcon::TrayIcon(AppModel& model, Clock& clock, std::function<bool()> reduceMo
     , m_menu(std::make_unique<MenuContent>(
           model, MenuContent::Actions{windows.openSettings, windows.openOnboarding,
                                       [] { QApplication::quit(); }}))
-    , m_tray(std::make_unique<QSystemTrayIcon>())
-{
-    connect(&model, &AppModel::settingsRequestChanged, this, [open = windows.openSettings] { open(); });
+    , m_tray(std::make_unique<QSystemTrayIcon>()) {
+    connect(&model, &AppModel::settingsRequestChanged, this,
+            [open = windows.openSettings] { open(); });
     connect(&model, &AppModel::onboardingRequestChanged, this,
             [open = windows.openOnboarding] { open(); });
     connect(m_label.get(), &MenuBarLabel::iconStateChanged, this, &TrayIcon::redraw);
@@ -37,10 +37,11 @@ TrayIcon::TrayIcon(AppModel& model, Clock& clock, std::function<bool()> reduceMo
 
 TrayIcon::~TrayIcon() = default;
 
-bool TrayIcon::isVisible() const { return m_tray->isVisible(); }
+bool TrayIcon::isVisible() const {
+    return m_tray->isVisible();
+}
 
-void TrayIcon::redraw()
-{
+void TrayIcon::redraw() {
     const MenuBarIconState state = m_label->iconState();
     const QColor tint = QApplication::palette().color(QPalette::WindowText);
     QIcon icon = SymbolImage::icon(state.symbol, state.variableValue, tint);

@@ -8,14 +8,17 @@ struct CancellationToken::State {
     std::vector<std::pair<int, std::function<void()>>> callbacks;
 };
 
-CancellationToken::CancellationToken() : m_state(std::make_shared<State>()) {}
+CancellationToken::CancellationToken()
+    : m_state(std::make_shared<State>()) {}
 
-CancellationToken::CancellationToken(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+CancellationToken::CancellationToken(std::shared_ptr<State> state)
+    : m_state(std::move(state)) {}
 
-bool CancellationToken::isCancelled() const { return m_state->cancelled; }
+bool CancellationToken::isCancelled() const {
+    return m_state->cancelled;
+}
 
-int CancellationToken::onCancel(std::function<void()> callback) const
-{
+int CancellationToken::onCancel(std::function<void()> callback) const {
     if (m_state->cancelled) {
         callback();
         return 0;
@@ -25,19 +28,22 @@ int CancellationToken::onCancel(std::function<void()> callback) const
     return id;
 }
 
-void CancellationToken::removeCallback(int id) const
-{
+void CancellationToken::removeCallback(int id) const {
     std::erase_if(m_state->callbacks, [id](const auto& entry) { return entry.first == id; });
 }
 
-CancellationSource::CancellationSource() : m_state(std::make_shared<CancellationToken::State>()) {}
+CancellationSource::CancellationSource()
+    : m_state(std::make_shared<CancellationToken::State>()) {}
 
-CancellationToken CancellationSource::token() const { return CancellationToken(m_state); }
+CancellationToken CancellationSource::token() const {
+    return CancellationToken(m_state);
+}
 
-bool CancellationSource::isCancelled() const { return m_state->cancelled; }
+bool CancellationSource::isCancelled() const {
+    return m_state->cancelled;
+}
 
-void CancellationSource::cancel()
-{
+void CancellationSource::cancel() {
     if (m_state->cancelled)
         return;
     m_state->cancelled = true;

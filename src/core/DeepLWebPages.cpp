@@ -2,8 +2,7 @@
 
 namespace {
 
-QUrl page(const QString& path)
-{
+QUrl page(const QString& path) {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(DeepLWebPages::host());
@@ -13,22 +12,21 @@ QUrl page(const QString& path)
 
 } // namespace
 
-QString DeepLWebPages::host() { return QStringLiteral("www.deepl.com"); }
+QString DeepLWebPages::host() {
+    return QStringLiteral("www.deepl.com");
+}
 
-QUrl DeepLWebPages::signUp()
-{
+QUrl DeepLWebPages::signUp() {
     static const QUrl url = page(QStringLiteral("/pro-api"));
     return url;
 }
 
-QUrl DeepLWebPages::apiKeys()
-{
+QUrl DeepLWebPages::apiKeys() {
     static const QUrl url = page(QStringLiteral("/your-account/keys"));
     return url;
 }
 
-QUrl DeepLWebPages::accountSummary()
-{
+QUrl DeepLWebPages::accountSummary() {
     static const QUrl url = page(QStringLiteral("/your-account/summary"));
     return url;
 }

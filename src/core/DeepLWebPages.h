@@ -9,8 +9,8 @@ namespace DeepLWebPages {
 // The service's public web host.
 QString host();
 
-QUrl signUp();          // "/pro-api"
-QUrl apiKeys();         // "/your-account/keys"
-QUrl accountSummary();  // "/your-account/summary"
+QUrl signUp();         // "/pro-api"
+QUrl apiKeys();        // "/your-account/keys"
+QUrl accountSummary(); // "/your-account/summary"
 
 } // namespace DeepLWebPages

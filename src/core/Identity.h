@@ -8,9 +8,9 @@ namespace Identity {
 
 inline constexpr char bundleIdentifier[] = "merivault.Vernel";
 
-// The short version ("1.0" when the build gives none) and the build number, fixed at configure time.
-inline QString shortVersion()
-{
+// The short version ("1.0" when the build gives none) and the build number, fixed at configure
+// time.
+inline QString shortVersion() {
 #ifdef VERNEL_VERSION
     return QStringLiteral(VERNEL_VERSION);
 #else
@@ -18,8 +18,7 @@ inline QString shortVersion()
 #endif
 }
 
-inline QString buildNumber()
-{
+inline QString buildNumber() {
 #ifdef VERNEL_BUILD_NUMBER
     return QStringLiteral(VERNEL_BUILD_NUMBER);
 #else

@@ -11,15 +11,15 @@ namespace {
 class TimerAwaiter {
 public:
     TimerAwaiter(std::chrono::milliseconds duration, CancellationToken token)
-        : m_duration(duration), m_token(std::move(token))
-    {
-    }
+        : m_duration(duration)
+        , m_token(std::move(token)) {}
     // QCoro copies an awaitable before suspending on it; a copy starts unsuspended.
-    TimerAwaiter(const TimerAwaiter& other) : m_duration(other.m_duration), m_token(other.m_token) {}
+    TimerAwaiter(const TimerAwaiter& other)
+        : m_duration(other.m_duration)
+        , m_token(other.m_token) {}
     TimerAwaiter& operator=(const TimerAwaiter&) = delete;
 
-    ~TimerAwaiter()
-    {
+    ~TimerAwaiter() {
         if (m_callbackId)
             m_token.removeCallback(m_callbackId);
         if (m_timer)
@@ -28,8 +28,7 @@ public:
 
     bool await_ready() const noexcept { return false; }
 
-    void await_suspend(std::coroutine_handle<> handle)
-    {
+    void await_suspend(std::coroutine_handle<> handle) {
         m_timer = new QTimer;
         m_timer->setSingleShot(true);
         m_timer->setTimerType(Qt::PreciseTimer);
@@ -59,16 +58,16 @@ private:
 
 } // namespace
 
-Clock::TimePoint SystemClock::now() const { return std::chrono::steady_clock::now(); }
+Clock::TimePoint SystemClock::now() const {
+    return std::chrono::steady_clock::now();
+}
 
-QCoro::Task<bool> SystemClock::sleep(std::chrono::milliseconds duration, CancellationToken token)
-{
+QCoro::Task<bool> SystemClock::sleep(std::chrono::milliseconds duration, CancellationToken token) {
     TimerAwaiter awaiter(duration, std::move(token));
     co_return co_await awaiter;
 }
 
-SystemClock& SystemClock::shared()
-{
+SystemClock& SystemClock::shared() {
     static SystemClock clock;
     return clock;
 }

@@ -13,8 +13,7 @@ const QString statusInterface = QStringLiteral("org.a11y.Status");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString enabledProperty = QStringLiteral("IsEnabled");
 
-QDBusMessage propertiesCall(const QString& method)
-{
+QDBusMessage propertiesCall(const QString& method) {
     auto message = QDBusMessage::createMethodCall(service, path, propertiesInterface, method);
     // Never start a bus just to ask.
     message.setAutoStartService(false);
@@ -23,8 +22,7 @@ QDBusMessage propertiesCall(const QString& method)
 
 } // namespace
 
-bool AtspiAccessibilityStatus::isTrusted()
-{
+bool AtspiAccessibilityStatus::isTrusted() {
     QDBusMessage get = propertiesCall(QStringLiteral("Get"));
     get << statusInterface << enabledProperty;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, busTimeoutMs);
@@ -33,8 +31,7 @@ bool AtspiAccessibilityStatus::isTrusted()
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-bool AtspiAccessibilityStatus::requestTrust()
-{
+bool AtspiAccessibilityStatus::requestTrust() {
     if (isTrusted())
         return true;
     QDBusMessage set = propertiesCall(QStringLiteral("Set"));

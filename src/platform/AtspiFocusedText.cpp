@@ -15,17 +15,14 @@ AtspiRole roleOf(AtspiAccessible* object);
 class AtspiElementHandle final : public FocusedTextElement::Handle {
 public:
     explicit AtspiElementHandle(AtspiAccessible* object)
-        : m_object(ATSPI_ACCESSIBLE(g_object_ref(object)))
-    {
-    }
+        : m_object(ATSPI_ACCESSIBLE(g_object_ref(object))) {}
     ~AtspiElementHandle() override { g_object_unref(m_object); }
     AtspiElementHandle(const AtspiElementHandle&) = delete;
     AtspiElementHandle& operator=(const AtspiElementHandle&) = delete;
 
     AtspiAccessible* object() const { return m_object; }
     // An object's role never changes: asked once.
-    AtspiRole role() const
-    {
+    AtspiRole role() const {
         if (!m_role)
             m_role = roleOf(m_object);
         return *m_role;
@@ -36,13 +33,11 @@ private:
     mutable std::optional<AtspiRole> m_role;
 };
 
-AtspiElementHandle* handleOf(const FocusedTextElement& element)
-{
+AtspiElementHandle* handleOf(const FocusedTextElement& element) {
     return dynamic_cast<AtspiElementHandle*>(element.handle());
 }
 
-AtspiAccessible* objectOf(const FocusedTextElement& element)
-{
+AtspiAccessible* objectOf(const FocusedTextElement& element) {
     AtspiElementHandle* handle = handleOf(element);
     return handle ? handle->object() : nullptr;
 }
@@ -54,37 +49,40 @@ public:
     ~CallError() { g_clear_error(&m_error); }
     CallError(const CallError&) = delete;
     CallError& operator=(const CallError&) = delete;
-    GError** operator&() { g_clear_error(&m_error); return &m_error; }
+    GError** operator&() {
+        g_clear_error(&m_error);
+        return &m_error;
+    }
     bool failed() const { return m_error != nullptr; }
 
 private:
     GError* m_error = nullptr;
 };
 
-template<typename T>
-struct GObjectRef {
-    explicit GObjectRef(T* object) : object(object) {}
-    ~GObjectRef() { if (object) g_object_unref(object); }
+template<typename T> struct GObjectRef {
+    explicit GObjectRef(T* object)
+        : object(object) {}
+    ~GObjectRef() {
+        if (object)
+            g_object_unref(object);
+    }
     GObjectRef(const GObjectRef&) = delete;
     GObjectRef& operator=(const GObjectRef&) = delete;
     explicit operator bool() const { return object != nullptr; }
     T* object;
 };
 
-bool hasState(AtspiAccessible* object, AtspiStateType state)
-{
+bool hasState(AtspiAccessible* object, AtspiStateType state) {
     GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(object));
     return states && atspi_state_set_contains(states.object, state);
 }
 
-bool hasText(AtspiAccessible* object)
-{
+bool hasText(AtspiAccessible* object) {
     GObjectRef<AtspiText> text(atspi_accessible_get_text_iface(object));
     return bool(text);
 }
 
-AtspiRole roleOf(AtspiAccessible* object)
-{
+AtspiRole roleOf(AtspiAccessible* object) {
     CallError error;
     const AtspiRole role = atspi_accessible_get_role(object, &error);
     return error.failed() ? ATSPI_ROLE_INVALID : role;
@@ -92,8 +90,7 @@ AtspiRole roleOf(AtspiAccessible* object)
 
 // Parts of a window that never hold the focused text: menus, and leaves that have no editable
 // text. The role is fetched once and then kept by libatspi, so skipping them costs no request.
-bool isSkipped(AtspiRole role)
-{
+bool isSkipped(AtspiRole role) {
     switch (role) {
     case ATSPI_ROLE_LABEL:
     case ATSPI_ROLE_PUSH_BUTTON:
@@ -121,8 +118,7 @@ bool isSkipped(AtspiRole role)
     }
 }
 
-std::optional<QString> textBetween(AtspiText* text, int start, int end)
-{
+std::optional<QString> textBetween(AtspiText* text, int start, int end) {
     CallError error;
     gchar* chars = atspi_text_get_text(text, start, end, &error);
     if (error.failed() || !chars) {
@@ -135,8 +131,7 @@ std::optional<QString> textBetween(AtspiText* text, int start, int end)
 }
 
 // The first selection in characters; start == end at the caret when nothing is selected.
-std::optional<std::pair<int, int>> selectionOf(AtspiText* text)
-{
+std::optional<std::pair<int, int>> selectionOf(AtspiText* text) {
     CallError error;
     const int count = atspi_text_get_n_selections(text, &error);
     if (error.failed())
@@ -162,8 +157,7 @@ std::optional<std::pair<int, int>> selectionOf(AtspiText* text)
 // plain leaves are skipped, as are the children of objects that manage their own (large tables and
 // lists). Toolkits may mark ancestors of the focused widget focused too (Qt does): the deepest
 // focused object with text wins.
-AtspiAccessible* findFocusedText(AtspiAccessible* node, int depth)
-{
+AtspiAccessible* findFocusedText(AtspiAccessible* node, int depth) {
     if (depth > 0 && isSkipped(roleOf(node)))
         return nullptr;
     GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(node));
@@ -190,8 +184,7 @@ AtspiAccessible* findFocusedText(AtspiAccessible* node, int depth)
 
 // One request to the application, which searches its own tree; toolkits without the Collection
 // interface give nothing here.
-AtspiAccessible* collectFocusedText(AtspiAccessible* window)
-{
+AtspiAccessible* collectFocusedText(AtspiAccessible* window) {
     GObjectRef<AtspiCollection> collection(atspi_accessible_get_collection_iface(window));
     if (!collection)
         return nullptr;
@@ -204,9 +197,8 @@ AtspiAccessible* collectFocusedText(AtspiAccessible* window)
         states.object, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
         ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, false));
     CallError error;
-    GArray* matches = atspi_collection_get_matches(collection.object, rule.object,
-                                                   ATSPI_Collection_SORT_ORDER_CANONICAL, 0, true,
-                                                   &error);
+    GArray* matches = atspi_collection_get_matches(
+        collection.object, rule.object, ATSPI_Collection_SORT_ORDER_CANONICAL, 0, true, &error);
     if (error.failed() || !matches)
         return nullptr;
     AtspiAccessible* found = nullptr;
@@ -226,14 +218,12 @@ AtspiAccessible* collectFocusedText(AtspiAccessible* window)
 
 } // namespace
 
-void AtspiFocusedText::Unref::operator()(void* object) const
-{
+void AtspiFocusedText::Unref::operator()(void* object) const {
     if (object)
         g_object_unref(object);
 }
 
-AtspiFocusedText::AtspiFocusedText()
-{
+AtspiFocusedText::AtspiFocusedText() {
     atspi_init();
     atspi_set_timeout(timeoutMs, timeoutMs);
     m_desktop = atspi_get_desktop(0);
@@ -242,8 +232,7 @@ AtspiFocusedText::AtspiFocusedText()
     atspi_event_listener_register(m_listener, "object:state-changed:focused", &error);
 }
 
-AtspiFocusedText::~AtspiFocusedText()
-{
+AtspiFocusedText::~AtspiFocusedText() {
     if (m_listener) {
         CallError error;
         atspi_event_listener_deregister(m_listener, "object:state-changed:focused", &error);
@@ -261,15 +250,13 @@ AtspiFocusedText::~AtspiFocusedText()
         g_object_unref(m_desktop);
 }
 
-void AtspiFocusedText::onFocusEvent(AtspiEvent* event, void* self)
-{
+void AtspiFocusedText::onFocusEvent(AtspiEvent* event, void* self) {
     if (event->source)
         static_cast<AtspiFocusedText*>(self)->noteFocus(event->source, event->detail1 != 0);
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-void AtspiFocusedText::noteFocus(AtspiAccessible* source, bool focused)
-{
+void AtspiFocusedText::noteFocus(AtspiAccessible* source, bool focused) {
     CallError error;
     AtspiAccessible* application = atspi_accessible_get_application(source, &error);
     if (!application)
@@ -299,8 +286,7 @@ void AtspiFocusedText::noteFocus(AtspiAccessible* source, bool focused)
     g_object_unref(application);
 }
 
-AtspiAccessible* AtspiFocusedText::applicationOf(qint32 processIdentifier)
-{
+AtspiAccessible* AtspiFocusedText::applicationOf(qint32 processIdentifier) {
     if (processIdentifier <= 0 || !m_desktop)
         return nullptr;
     if (AtspiAccessible* known = m_applications.value(processIdentifier))
@@ -312,8 +298,8 @@ AtspiAccessible* AtspiFocusedText::applicationOf(qint32 processIdentifier)
         if (!application)
             continue;
         CallError pidError;
-        if (qint32(atspi_accessible_get_process_id(application, &pidError)) == processIdentifier
-            && !pidError.failed()) {
+        if (qint32(atspi_accessible_get_process_id(application, &pidError)) == processIdentifier &&
+            !pidError.failed()) {
             m_applications.insert(processIdentifier, application);
             return application;
         }
@@ -322,20 +308,18 @@ AtspiAccessible* AtspiFocusedText::applicationOf(qint32 processIdentifier)
     return nullptr;
 }
 
-std::optional<FocusedTextElement> AtspiFocusedText::fromFocusEvents(AtspiAccessible* application)
-{
+std::optional<FocusedTextElement> AtspiFocusedText::fromFocusEvents(AtspiAccessible* application) {
     AtspiAccessible* focused = m_focusedByApplication.value(application);
     if (!focused)
         return std::nullopt;
     GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(focused));
-    if (!states || atspi_state_set_contains(states.object, ATSPI_STATE_DEFUNCT)
-        || !atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSED))
+    if (!states || atspi_state_set_contains(states.object, ATSPI_STATE_DEFUNCT) ||
+        !atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSED))
         return std::nullopt;
     return FocusedTextElement(std::make_shared<AtspiElementHandle>(focused));
 }
 
-std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 processIdentifier)
-{
+std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 processIdentifier) {
     m_lastLookup = Lookup::none;
     AtspiAccessible* application = applicationOf(processIdentifier);
     if (!application)
@@ -355,16 +339,14 @@ std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 proces
     return std::nullopt;
 }
 
-void AtspiFocusedText::forgetApplication(qint32 processIdentifier)
-{
+void AtspiFocusedText::forgetApplication(qint32 processIdentifier) {
     if (AtspiAccessible* application = m_applications.take(processIdentifier))
         g_object_unref(application);
     // New applications may be missing from the desktop's list as libatspi kept it.
     atspi_accessible_clear_cache(m_desktop);
 }
 
-std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 processIdentifier)
-{
+std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 processIdentifier) {
     AtspiAccessible* application = applicationOf(processIdentifier);
     if (!application)
         return std::nullopt;
@@ -402,8 +384,7 @@ std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 pr
 }
 
 // The length of an inserted text counts differently in Qt: see insertText.
-bool AtspiFocusedText::isQtApplication(AtspiAccessible* object)
-{
+bool AtspiFocusedText::isQtApplication(AtspiAccessible* object) {
     CallError error;
     AtspiAccessible* application = atspi_accessible_get_application(object, &error);
     if (!application)
@@ -421,20 +402,17 @@ bool AtspiFocusedText::isQtApplication(AtspiAccessible* object)
     return qt;
 }
 
-bool AtspiFocusedText::isSecure(const FocusedTextElement& element)
-{
+bool AtspiFocusedText::isSecure(const FocusedTextElement& element) {
     AtspiElementHandle* handle = handleOf(element);
     return handle && handle->role() == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
-bool AtspiFocusedText::isTerminal(const FocusedTextElement& element)
-{
+bool AtspiFocusedText::isTerminal(const FocusedTextElement& element) {
     AtspiElementHandle* handle = handleOf(element);
     return handle && handle->role() == ATSPI_ROLE_TERMINAL;
 }
 
-std::optional<QString> AtspiFocusedText::selectedText(const FocusedTextElement& element)
-{
+std::optional<QString> AtspiFocusedText::selectedText(const FocusedTextElement& element) {
     AtspiAccessible* object = objectOf(element);
     GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
     if (!text)
@@ -447,8 +425,7 @@ std::optional<QString> AtspiFocusedText::selectedText(const FocusedTextElement& 
     return textBetween(text.object, selection->first, selection->second);
 }
 
-std::optional<TextRange> AtspiFocusedText::selectedRange(const FocusedTextElement& element)
-{
+std::optional<TextRange> AtspiFocusedText::selectedRange(const FocusedTextElement& element) {
     AtspiAccessible* object = objectOf(element);
     GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
     if (!text)
@@ -463,8 +440,7 @@ std::optional<TextRange> AtspiFocusedText::selectedRange(const FocusedTextElemen
     return TextRange{start, upToEnd->size() - start};
 }
 
-std::optional<QString> AtspiFocusedText::value(const FocusedTextElement& element)
-{
+std::optional<QString> AtspiFocusedText::value(const FocusedTextElement& element) {
     AtspiAccessible* object = objectOf(element);
     GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
     if (!text)
@@ -472,8 +448,7 @@ std::optional<QString> AtspiFocusedText::value(const FocusedTextElement& element
     return textBetween(text.object, 0, -1);
 }
 
-bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element)
-{
+bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element) {
     AtspiAccessible* object = objectOf(element);
     if (!object)
         return false;
@@ -486,20 +461,19 @@ namespace {
 // The length that goes with an inserted text counts bytes for GTK (whose bridge hands it to
 // gtk_editable_insert_text) but UTF-16 units for Qt, which cuts or pads the text to that many
 // units: a byte count would pad non-ASCII text with garbage there.
-bool insertText(AtspiEditableText* editable, int position, const QString& text, bool qt)
-{
+bool insertText(AtspiEditableText* editable, int position, const QString& text, bool qt) {
     const QByteArray bytes = text.toUtf8();
     const int length = qt ? int(text.size()) : int(bytes.size());
     CallError error;
-    return atspi_editable_text_insert_text(editable, position, bytes.constData(), length, &error)
-           && !error.failed();
+    return atspi_editable_text_insert_text(editable, position, bytes.constData(), length, &error) &&
+           !error.failed();
 }
 
 } // namespace
 
 // The bus has no "set the selected text": a delete, then an insert (SelectionSplice).
-bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const QString& replacement)
-{
+bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element,
+                                       const QString& replacement) {
     AtspiAccessible* object = objectOf(element);
     GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
     GObjectRef<AtspiEditableText> editable(object ? atspi_accessible_get_editable_text_iface(object)
@@ -514,8 +488,8 @@ bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const 
         [&](int from, int to) { return textBetween(text.object, from, to); },
         [&](int from, int to) {
             CallError error;
-            return atspi_editable_text_delete_text(editable.object, from, to, &error)
-                   && !error.failed();
+            return atspi_editable_text_delete_text(editable.object, from, to, &error) &&
+                   !error.failed();
         },
         [&](int position, const QString& inserted) {
             return insertText(editable.object, position, inserted, qt);
@@ -524,8 +498,7 @@ bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const 
     return splice.replace(selection->first, selection->second, replacement);
 }
 
-bool AtspiFocusedText::setSelectedRange(const FocusedTextElement& element, TextRange range)
-{
+bool AtspiFocusedText::setSelectedRange(const FocusedTextElement& element, TextRange range) {
     AtspiAccessible* object = objectOf(element);
     GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
     if (!text)

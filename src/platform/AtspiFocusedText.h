@@ -55,8 +55,8 @@ private:
 
     AtspiAccessible* m_desktop = nullptr;
     AtspiEventListener* m_listener = nullptr;
-    QHash<qint32, AtspiAccessible*> m_applications; // held references
+    QHash<qint32, AtspiAccessible*> m_applications;                   // held references
     QHash<AtspiAccessible*, AtspiAccessible*> m_focusedByApplication; // held references
-    QHash<AtspiAccessible*, bool> m_isQtByApplication;                 // held keys
+    QHash<AtspiAccessible*, bool> m_isQtByApplication;                // held keys
     Lookup m_lastLookup = Lookup::none;
 };

@@ -3,27 +3,24 @@
 #include "Clock.h"
 #include "X11Windows.h"
 
+#include <cstdlib>
+#include <memory>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
 // The keyboard as the server has it now: its keymap and the group in effect.
 class Keyboard {
 public:
-    Keyboard()
-    {
+    Keyboard() {
         xcb_connection_t* c = X11Windows::connection();
         if (!c)
             return;
-        if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                         XKB_X11_MIN_MINOR_XKB_VERSION,
-                                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                         nullptr, nullptr))
+        if (!xkb_x11_setup_xkb_extension(
+                c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
             return;
         m_context.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
         const int32_t device = xkb_x11_get_core_keyboard_device_id(c);
@@ -41,8 +38,7 @@ public:
     bool isValid() const { return m_keymap && m_state; }
 
     // The key that gives `keysym` at the first level of the current group, else of any group.
-    xkb_keycode_t keycodeFor(xkb_keysym_t keysym) const
-    {
+    xkb_keycode_t keycodeFor(xkb_keysym_t keysym) const {
         if (!isValid())
             return 0;
         if (const xkb_keycode_t key = find(keysym, m_layout))
@@ -55,8 +51,7 @@ public:
         return 0;
     }
 
-    xkb_keysym_t keysymOf(xkb_keycode_t key) const
-    {
+    xkb_keysym_t keysymOf(xkb_keycode_t key) const {
         const xkb_keysym_t* syms = nullptr;
         const int count =
             isValid() ? xkb_keymap_key_get_syms_by_level(m_keymap.get(), key, m_layout, 0, &syms)
@@ -65,8 +60,7 @@ public:
     }
 
 private:
-    xkb_keycode_t find(xkb_keysym_t keysym, xkb_layout_index_t layout) const
-    {
+    xkb_keycode_t find(xkb_keysym_t keysym, xkb_layout_index_t layout) const {
         const xkb_keycode_t last = xkb_keymap_max_keycode(m_keymap.get());
         for (xkb_keycode_t key = xkb_keymap_min_keycode(m_keymap.get()); key <= last; ++key) {
             const xkb_keysym_t* syms = nullptr;
@@ -87,8 +81,7 @@ private:
     xkb_layout_index_t m_layout = 0;
 };
 
-bool isWatchedModifier(xkb_keysym_t keysym)
-{
+bool isWatchedModifier(xkb_keysym_t keysym) {
     switch (keysym) {
     case XKB_KEY_Shift_L:
     case XKB_KEY_Shift_R:
@@ -106,14 +99,12 @@ bool isWatchedModifier(xkb_keysym_t keysym)
     }
 }
 
-void fakeKey(xcb_connection_t* c, uint8_t type, xkb_keycode_t key)
-{
+void fakeKey(xcb_connection_t* c, uint8_t type, xkb_keycode_t key) {
     xcb_test_fake_input(c, type, uint8_t(key), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
 // Presses `modifier` (unless held already), taps `key`, and lets go of what it pressed.
-void sendChord(xkb_keysym_t modifier, xkb_keysym_t keysym)
-{
+void sendChord(xkb_keysym_t modifier, xkb_keysym_t keysym) {
     xcb_connection_t* c = X11Windows::connection();
     if (!c)
         return;
@@ -132,12 +123,9 @@ void sendChord(xkb_keysym_t modifier, xkb_keysym_t keysym)
 } // namespace
 
 CGEventKeystrokeSender::CGEventKeystrokeSender(Clock& clock)
-    : m_clock(clock)
-{
-}
+    : m_clock(clock) {}
 
-QList<quint8> CGEventKeystrokeSender::heldModifierKeys()
-{
+QList<quint8> CGEventKeystrokeSender::heldModifierKeys() {
     QList<quint8> held;
     xcb_connection_t* c = X11Windows::connection();
     if (!c)
@@ -163,24 +151,21 @@ QList<quint8> CGEventKeystrokeSender::heldModifierKeys()
     return held;
 }
 
-QCoro::Task<void> CGEventKeystrokeSender::waitForModifiersReleased(std::chrono::milliseconds timeout)
-{
+QCoro::Task<void>
+CGEventKeystrokeSender::waitForModifiersReleased(std::chrono::milliseconds timeout) {
     const auto deadline = m_clock.now() + timeout;
     while (!heldModifierKeys().isEmpty() && m_clock.now() < deadline)
         co_await m_clock.sleep(pollInterval);
 }
 
-void CGEventKeystrokeSender::sendCopy()
-{
+void CGEventKeystrokeSender::sendCopy() {
     sendChord(XKB_KEY_Control_L, XKB_KEY_c);
 }
 
-void CGEventKeystrokeSender::sendPaste()
-{
+void CGEventKeystrokeSender::sendPaste() {
     sendChord(XKB_KEY_Control_L, XKB_KEY_v);
 }
 
-void CGEventKeystrokeSender::sendTerminalPaste()
-{
+void CGEventKeystrokeSender::sendTerminalPaste() {
     sendChord(XKB_KEY_Shift_L, XKB_KEY_Insert);
 }

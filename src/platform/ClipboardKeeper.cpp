@@ -25,13 +25,12 @@ struct Held {
     QList<QPair<QString, QByteArray>> formats;
 };
 
-QList<Held> ownedSelections()
-{
+QList<Held> ownedSelections() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     QList<Held> held;
     for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
-        const bool owned = mode == QClipboard::Clipboard ? clipboard->ownsClipboard()
-                                                         : clipboard->ownsSelection();
+        const bool owned =
+            mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
         const QMimeData* data = owned ? clipboard->mimeData(mode) : nullptr;
         if (!data)
             continue;
@@ -44,8 +43,7 @@ QList<Held> ownedSelections()
     return held;
 }
 
-QByteArray encode(const QList<Held>& held)
-{
+QByteArray encode(const QList<Held>& held) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << qint32(held.size());
@@ -54,8 +52,7 @@ QByteArray encode(const QList<Held>& held)
     return bytes;
 }
 
-QList<Held> decode(const QByteArray& bytes)
-{
+QList<Held> decode(const QByteArray& bytes) {
     QDataStream in(bytes);
     qint32 count = 0;
     in >> count;
@@ -73,8 +70,7 @@ QList<Held> decode(const QByteArray& bytes)
 
 } // namespace
 
-qint64 ClipboardKeeper::handOver(const QString& program)
-{
+qint64 ClipboardKeeper::handOver(const QString& program) {
     const QList<Held> held = ownedSelections();
     if (held.isEmpty())
         return 0;
@@ -102,8 +98,7 @@ qint64 ClipboardKeeper::handOver(const QString& program)
     return keeper->processId();
 }
 
-int ClipboardKeeper::run(int argc, char* argv[])
-{
+int ClipboardKeeper::run(int argc, char* argv[]) {
     // Vernel has gone by the time anyone reads our output.
     std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication application(argc, argv);

@@ -1,3 +1,5 @@
 #include "ClipboardKeeper.h"
 
-int main(int argc, char* argv[]) { return ClipboardKeeper::run(argc, argv); }
+int main(int argc, char* argv[]) {
+    return ClipboardKeeper::run(argc, argv);
+}

@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
-#include <qpa/qplatformnativeinterface.h>
 #include <QSet>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <cstdlib>
 #include <functional>
@@ -21,13 +21,10 @@ const QString plainText = QStringLiteral("text/plain");
 class FetchWatchingMimeData final : public QMimeData {
 public:
     explicit FetchWatchingMimeData(std::function<void(const QMimeData*)> onFetch)
-        : m_onFetch(std::move(onFetch))
-    {
-    }
+        : m_onFetch(std::move(onFetch)) {}
 
 protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
-    {
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
         if (mimeType.startsWith(plainText) && m_onFetch)
             m_onFetch(this);
         return QMimeData::retrieveData(mimeType, type);
@@ -41,8 +38,7 @@ private:
 
 ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode, QObject* parent)
     : QObject(parent)
-    , m_mode(mode)
-{
+    , m_mode(mode) {
     connect(clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode changed) {
         if (changed == m_mode && !owns()) {
             ++m_changeCount;
@@ -51,16 +47,14 @@ ClipboardPasteboard::ClipboardPasteboard(QClipboard::Mode mode, QObject* parent)
     });
 }
 
-QClipboard* ClipboardPasteboard::clipboard() const
-{
+QClipboard* ClipboardPasteboard::clipboard() const {
     return QGuiApplication::clipboard();
 }
 
 // QClipboard takes a selection with the last time it heard from the X server. When another
 // client took the selection after that moment, the server ignores the request (and QClipboard
 // still believes it owns the selection): give Qt the server's current time first.
-void ClipboardPasteboard::refreshServerTime()
-{
+void ClipboardPasteboard::refreshServerTime() {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!native || !screen)
@@ -75,39 +69,44 @@ void ClipboardPasteboard::refreshServerTime()
         setAppTime(screen, timestamp);
 }
 
-bool ClipboardPasteboard::owns() const
-{
+bool ClipboardPasteboard::owns() const {
     return m_mode == QClipboard::Selection ? clipboard()->ownsSelection()
                                            : clipboard()->ownsClipboard();
 }
 
-bool ClipboardPasteboard::isPseudoFormat(const QString& format)
-{
+bool ClipboardPasteboard::isPseudoFormat(const QString& format) {
     // The selection protocol's own targets, the ICCCM's requests about the owner, and the
     // conversions Qt offers on its own.
     static const QSet<QString> pseudo = {
-        QStringLiteral("TARGETS"),       QStringLiteral("MULTIPLE"),
-        QStringLiteral("TIMESTAMP"),     QStringLiteral("SAVE_TARGETS"),
-        QStringLiteral("DELETE"),        QStringLiteral("INSERT_SELECTION"),
-        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("LENGTH"),
-        QStringLiteral("LIST_LENGTH"),   QStringLiteral("HOSTNAME"),
-        QStringLiteral("IP_ADDRESS"),    QStringLiteral("USER"),
-        QStringLiteral("CLASS"),         QStringLiteral("NAME"),
-        QStringLiteral("CLIENT_WINDOW"), QStringLiteral("OWNER_OS"),
-        QStringLiteral("PROCESS"),       QStringLiteral("TASK"),
+        QStringLiteral("TARGETS"),
+        QStringLiteral("MULTIPLE"),
+        QStringLiteral("TIMESTAMP"),
+        QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"),
+        QStringLiteral("LENGTH"),
+        QStringLiteral("LIST_LENGTH"),
+        QStringLiteral("HOSTNAME"),
+        QStringLiteral("IP_ADDRESS"),
+        QStringLiteral("USER"),
+        QStringLiteral("CLASS"),
+        QStringLiteral("NAME"),
+        QStringLiteral("CLIENT_WINDOW"),
+        QStringLiteral("OWNER_OS"),
+        QStringLiteral("PROCESS"),
+        QStringLiteral("TASK"),
         QStringLiteral("application/x-qt-image"),
     };
     return pseudo.contains(format);
 }
 
-xcb_atom_t ClipboardPasteboard::selectionAtom() const
-{
+xcb_atom_t ClipboardPasteboard::selectionAtom() const {
     static const xcb_atom_t clipboard = X11Windows::atom("CLIPBOARD");
     return m_mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboard;
 }
 
-PasteboardSnapshot ClipboardPasteboard::snapshot()
-{
+PasteboardSnapshot ClipboardPasteboard::snapshot() {
     PasteboardSnapshot snapshot;
     QList<PasteboardSnapshot::Entry> entries;
     if (owns()) {
@@ -143,12 +142,11 @@ namespace {
 // The text targets that Qt serves, all of them, from one "text/plain" format.
 const QStringList textTargets = {
     QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
-    QStringLiteral("text/plain"), QStringLiteral("STRING"), QStringLiteral("TEXT"),
-    QStringLiteral("COMPOUND_TEXT"),
+    QStringLiteral("text/plain"),  QStringLiteral("STRING"),
+    QStringLiteral("TEXT"),        QStringLiteral("COMPOUND_TEXT"),
 };
 
-std::optional<QByteArray> utf8Text(const QList<PasteboardSnapshot::Entry>& entries)
-{
+std::optional<QByteArray> utf8Text(const QList<PasteboardSnapshot::Entry>& entries) {
     for (const QString& target : textTargets.mid(0, 3)) {
         for (const PasteboardSnapshot::Entry& entry : entries) {
             if (entry.type == target)
@@ -164,8 +162,7 @@ std::optional<QByteArray> utf8Text(const QList<PasteboardSnapshot::Entry>& entri
 
 } // namespace
 
-void ClipboardPasteboard::restore(const PasteboardSnapshot& snapshot)
-{
+void ClipboardPasteboard::restore(const PasteboardSnapshot& snapshot) {
     m_written = nullptr;
     refreshServerTime();
     if (snapshot.items.isEmpty()) {
@@ -184,9 +181,9 @@ void ClipboardPasteboard::restore(const PasteboardSnapshot& snapshot)
 }
 
 void ClipboardPasteboard::writeText(const QString& text,
-                                    const QList<PasteboardSnapshot::Entry>& markers)
-{
-    auto* data = new FetchWatchingMimeData([this](const QMimeData* fetched) { noteFetched(fetched); });
+                                    const QList<PasteboardSnapshot::Entry>& markers) {
+    auto* data =
+        new FetchWatchingMimeData([this](const QMimeData* fetched) { noteFetched(fetched); });
     data->setText(text);
     for (const PasteboardSnapshot::Entry& marker : markers)
         data->setData(marker.type, marker.data);
@@ -196,19 +193,16 @@ void ClipboardPasteboard::writeText(const QString& text,
     m_written = data;
 }
 
-void ClipboardPasteboard::noteFetched(const QMimeData* data)
-{
+void ClipboardPasteboard::noteFetched(const QMimeData* data) {
     if (data == m_written)
         m_fetched = true;
 }
 
-bool ClipboardPasteboard::wasTextFetched() const
-{
+bool ClipboardPasteboard::wasTextFetched() const {
     return m_written && m_fetched && owns();
 }
 
-std::optional<QString> ClipboardPasteboard::string()
-{
+std::optional<QString> ClipboardPasteboard::string() {
     if (owns()) {
         const QMimeData* data = clipboard()->mimeData(m_mode);
         if (!data || !data->hasText())
@@ -225,8 +219,7 @@ std::optional<QString> ClipboardPasteboard::string()
     return std::nullopt;
 }
 
-qint32 ClipboardPasteboard::ownerProcessIdentifier()
-{
+qint32 ClipboardPasteboard::ownerProcessIdentifier() {
     xcb_connection_t* c = X11Windows::connection();
     if (!c)
         return 0;

@@ -5,8 +5,7 @@
 
 namespace ElectronProbe {
 
-bool isElectron(qint32 processIdentifier)
-{
+bool isElectron(qint32 processIdentifier) {
     if (processIdentifier <= 0)
         return false;
     const QFileInfo executable(QStringLiteral("/proc/%1/exe").arg(processIdentifier));
@@ -16,11 +15,10 @@ bool isElectron(qint32 processIdentifier)
     return isElectronFolder(QFileInfo(target).absolutePath());
 }
 
-bool isElectronFolder(const QString& executableFolder)
-{
+bool isElectronFolder(const QString& executableFolder) {
     const QDir folder(executableFolder);
-    return QFileInfo::exists(folder.filePath(QStringLiteral("resources/app.asar")))
-           || QFileInfo(folder.filePath(QStringLiteral("resources/app"))).isDir();
+    return QFileInfo::exists(folder.filePath(QStringLiteral("resources/app.asar"))) ||
+           QFileInfo(folder.filePath(QStringLiteral("resources/app"))).isDir();
 }
 
 } // namespace ElectronProbe

@@ -142,9 +142,8 @@ public:
                 return statusError(KeychainStore::statusNotAvailable);
         }
         GError* error = nullptr;
-        m_service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
-                                                 SECRET_SERVICE_OPEN_SESSION, cancellable(),
-                                                 &error));
+        m_service.reset(secret_service_open_sync(
+            SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, cancellable(), &error));
         if (!m_service)
             return errorFrom(error);
         if (auto failure = search(found))

@@ -16,8 +16,7 @@ const QString animationsKey = QStringLiteral("enable-animations");
 constexpr int readTimeoutMs = 1000;
 
 // The portal wraps the value in one or two variants, depending on its version.
-bool unwrapBool(QVariant value, bool fallback)
-{
+bool unwrapBool(QVariant value, bool fallback) {
     while (value.canConvert<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
@@ -25,18 +24,17 @@ bool unwrapBool(QVariant value, bool fallback)
 
 } // namespace
 
-ReducedMotionSetting::ReducedMotionSetting(QObject* parent) : QObject(parent)
-{
+ReducedMotionSetting::ReducedMotionSetting(QObject* parent)
+    : QObject(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+                this, SLOT(settingChanged(QString, QString, QDBusVariant)));
     readOnce();
 }
 
-void ReducedMotionSetting::readOnce()
-{
+void ReducedMotionSetting::readOnce() {
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
     call << interfaceGroup << animationsKey;
@@ -51,8 +49,7 @@ void ReducedMotionSetting::readOnce()
 }
 
 void ReducedMotionSetting::settingChanged(const QString& group, const QString& key,
-                                          const QDBusVariant& value)
-{
+                                          const QDBusVariant& value) {
     if (group == interfaceGroup && key == animationsKey)
         m_reduced = !unwrapBool(value.variant(), true);
 }

@@ -1,7 +1,6 @@
 #include "SelectionSplice.h"
 
-bool SelectionSplice::replace(int start, int end, const QString& replacement) const
-{
+bool SelectionSplice::replace(int start, int end, const QString& replacement) const {
     std::optional<QString> original;
     if (end > start) {
         original = textBetween(start, end);

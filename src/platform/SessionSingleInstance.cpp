@@ -22,9 +22,8 @@ class SessionSingleInstanceAdaptor : public QObject {
 
 public:
     explicit SessionSingleInstanceAdaptor(SessionSingleInstance* owner)
-        : QObject(owner), m_owner(owner)
-    {
-    }
+        : QObject(owner)
+        , m_owner(owner) {}
 
 public slots:
     Q_SCRIPTABLE void Reopen() { emit m_owner->reopenRequested(); }
@@ -33,25 +32,27 @@ private:
     SessionSingleInstance* m_owner;
 };
 
-SessionSingleInstance::SessionSingleInstance(QObject* parent) : QObject(parent) {}
+SessionSingleInstance::SessionSingleInstance(QObject* parent)
+    : QObject(parent) {}
 
-SessionSingleInstance::~SessionSingleInstance()
-{
+SessionSingleInstance::~SessionSingleInstance() {
     if (m_registered)
-        QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(Identity::bundleIdentifier));
+        QDBusConnection::sessionBus().unregisterService(
+            QString::fromLatin1(Identity::bundleIdentifier));
 }
 
-SessionSingleInstance::Claim SessionSingleInstance::claim()
-{
+SessionSingleInstance::Claim SessionSingleInstance::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return Claim::noBus;
 
     const QString name = QString::fromLatin1(Identity::bundleIdentifier);
     auto* adaptor = new SessionSingleInstanceAdaptor(this);
-    bus.registerObject(QString::fromLatin1(objectPath), adaptor, QDBusConnection::ExportScriptableSlots);
-    const auto reply = bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
-                                                         QDBusConnectionInterface::DontAllowReplacement);
+    bus.registerObject(QString::fromLatin1(objectPath), adaptor,
+                       QDBusConnection::ExportScriptableSlots);
+    const auto reply =
+        bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_registered = true;
         return Claim::first;

@@ -13,8 +13,7 @@ constexpr uint32_t stateRemove = 0;
 constexpr uint32_t stateAdd = 1;
 constexpr char appliedProperty[] = "vernel.taskbarShown";
 
-void sendStateChange(xcb_connection_t* c, xcb_window_t window, bool add)
-{
+void sendStateChange(xcb_connection_t* c, xcb_window_t window, bool add) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -31,19 +30,17 @@ void sendStateChange(xcb_connection_t* c, xcb_window_t window, bool add)
 
 } // namespace
 
-TaskbarPresence::TaskbarPresence(QObject* parent) : QObject(parent)
-{
+TaskbarPresence::TaskbarPresence(QObject* parent)
+    : QObject(parent) {
     qGuiApp->installEventFilter(this);
 }
 
-TaskbarPresence::~TaskbarPresence()
-{
+TaskbarPresence::~TaskbarPresence() {
     if (qGuiApp)
         qGuiApp->removeEventFilter(this);
 }
 
-void TaskbarPresence::setShown(bool shown)
-{
+void TaskbarPresence::setShown(bool shown) {
     m_shown = shown;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->isVisible())
@@ -51,8 +48,7 @@ void TaskbarPresence::setShown(bool shown)
     }
 }
 
-bool TaskbarPresence::eventFilter(QObject* watched, QEvent* event)
-{
+bool TaskbarPresence::eventFilter(QObject* watched, QEvent* event) {
     auto* window = qobject_cast<QWindow*>(watched);
     if (!window || !window->isTopLevel())
         return false;
@@ -63,8 +59,7 @@ bool TaskbarPresence::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TaskbarPresence::apply(QWindow& window) const
-{
+void TaskbarPresence::apply(QWindow& window) const {
     xcb_connection_t* c = X11Windows::connection();
     if (!c || window.type() == Qt::Popup || window.type() == Qt::ToolTip)
         return;

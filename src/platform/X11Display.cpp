@@ -6,12 +6,12 @@
 
 #include <xcb/xcb.h>
 
-QString X11Display::unavailabilityReason()
-{
+QString X11Display::unavailabilityReason() {
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
         return QCoreApplication::translate(
-            "X11Display", "Vernel a besoin d'une session X11 : la variable DISPLAY n'est pas définie.");
+            "X11Display",
+            "Vernel a besoin d'une session X11 : la variable DISPLAY n'est pas définie.");
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);

@@ -5,8 +5,7 @@
 
 #include <QSet>
 
-FrontApplication X11FrontApplication::frontApplication()
-{
+FrontApplication X11FrontApplication::frontApplication() {
     FrontApplication front;
     front.windowIdentifier = X11Windows::activeWindow();
     if (front.windowIdentifier == 0)
@@ -17,24 +16,38 @@ FrontApplication X11FrontApplication::frontApplication()
     return front;
 }
 
-bool X11FrontApplication::isTerminalClass(const QString& windowClass)
-{
+bool X11FrontApplication::isTerminalClass(const QString& windowClass) {
     static const QSet<QString> terminals = {
-        QStringLiteral("xterm"),          QStringLiteral("uxterm"),
-        QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"),
-        QStringLiteral("konsole"),        QStringLiteral("xfce4-terminal"),
-        QStringLiteral("mate-terminal"),  QStringLiteral("lxterminal"),
-        QStringLiteral("qterminal"),      QStringLiteral("terminator"),
-        QStringLiteral("tilix"),          QStringLiteral("alacritty"),
-        QStringLiteral("kitty"),          QStringLiteral("urxvt"),
-        QStringLiteral("rxvt"),           QStringLiteral("st-256color"),
-        QStringLiteral("st"),             QStringLiteral("sakura"),
-        QStringLiteral("guake"),          QStringLiteral("yakuake"),
-        QStringLiteral("terminology"),    QStringLiteral("wezterm"),
-        QStringLiteral("org.wezfurlong.wezterm"), QStringLiteral("cool-retro-term"),
-        QStringLiteral("eterm"),          QStringLiteral("tilda"),
-        QStringLiteral("kgx"),            QStringLiteral("org.gnome.console"),
-        QStringLiteral("foot"),           QStringLiteral("ptyxis"),
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("gnome-terminal"),
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("konsole"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("mate-terminal"),
+        QStringLiteral("lxterminal"),
+        QStringLiteral("qterminal"),
+        QStringLiteral("terminator"),
+        QStringLiteral("tilix"),
+        QStringLiteral("alacritty"),
+        QStringLiteral("kitty"),
+        QStringLiteral("urxvt"),
+        QStringLiteral("rxvt"),
+        QStringLiteral("st-256color"),
+        QStringLiteral("st"),
+        QStringLiteral("sakura"),
+        QStringLiteral("guake"),
+        QStringLiteral("yakuake"),
+        QStringLiteral("terminology"),
+        QStringLiteral("wezterm"),
+        QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("cool-retro-term"),
+        QStringLiteral("eterm"),
+        QStringLiteral("tilda"),
+        QStringLiteral("kgx"),
+        QStringLiteral("org.gnome.console"),
+        QStringLiteral("foot"),
+        QStringLiteral("ptyxis"),
     };
     for (const QString& name : windowClass.split(QChar(0), Qt::SkipEmptyParts)) {
         if (terminals.contains(name))

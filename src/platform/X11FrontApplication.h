@@ -13,6 +13,7 @@ public:
     // which our shortcut cannot fire at all.
     bool isSecureInputEnabled() override { return false; }
 
-    // Whether a WM_CLASS (instance and class, lower-cased, NUL-separated) names a terminal emulator.
+    // Whether a WM_CLASS (instance and class, lower-cased, NUL-separated) names a terminal
+    // emulator.
     static bool isTerminalClass(const QString& windowClass);
 };

@@ -2,26 +2,21 @@
 
 #include <QDeadlineTimer>
 
-#include <poll.h>
-
 #include <cstdlib>
 #include <memory>
+#include <poll.h>
 
 namespace {
 
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template<typename T>
-Reply<T> reply(T* pointer)
-{
+template<typename T> Reply<T> reply(T* pointer) {
     return Reply<T>(pointer, &std::free);
 }
 
 } // namespace
 
-X11SelectionReader::X11SelectionReader()
-{
+X11SelectionReader::X11SelectionReader() {
     m_connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(m_connection)) {
         xcb_disconnect(m_connection);
@@ -33,24 +28,22 @@ X11SelectionReader::X11SelectionReader()
     // Property changes carry the chunks of large transfers.
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
     m_property = atom("VERNEL_SELECTION");
 }
 
-X11SelectionReader::~X11SelectionReader()
-{
+X11SelectionReader::~X11SelectionReader() {
     if (m_connection)
         xcb_disconnect(m_connection);
 }
 
-X11SelectionReader& X11SelectionReader::shared()
-{
+X11SelectionReader& X11SelectionReader::shared() {
     static X11SelectionReader reader;
     return reader;
 }
 
-xcb_atom_t X11SelectionReader::atom(const QByteArray& name)
-{
+xcb_atom_t X11SelectionReader::atom(const QByteArray& name) {
     if (!m_connection)
         return XCB_ATOM_NONE;
     auto interned = reply(xcb_intern_atom_reply(
@@ -61,8 +54,7 @@ xcb_atom_t X11SelectionReader::atom(const QByteArray& name)
 
 // Waits for the first event that `wanted` accepts; false when the deadline passes first.
 bool X11SelectionReader::waitForEvent(const QDeadlineTimer& deadline,
-                                      const std::function<bool(xcb_generic_event_t*)>& wanted)
-{
+                                      const std::function<bool(xcb_generic_event_t*)>& wanted) {
     while (true) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             const bool found = wanted(event);
@@ -80,13 +72,12 @@ bool X11SelectionReader::waitForEvent(const QDeadlineTimer& deadline,
     }
 }
 
-std::optional<QByteArray> X11SelectionReader::takeProperty(xcb_atom_t* type)
-{
-    auto property = reply(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, true, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         0x1fffffff),
-        nullptr));
+std::optional<QByteArray> X11SelectionReader::takeProperty(xcb_atom_t* type) {
+    auto property =
+        reply(xcb_get_property_reply(m_connection,
+                                     xcb_get_property(m_connection, true, m_window, m_property,
+                                                      XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff),
+                                     nullptr));
     if (!property)
         return std::nullopt;
     *type = property->type;
@@ -94,12 +85,10 @@ std::optional<QByteArray> X11SelectionReader::takeProperty(xcb_atom_t* type)
                       xcb_get_property_value_length(property.get()));
 }
 
-std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_atom_t target)
-{
+std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_atom_t target) {
     if (!m_connection)
         return std::nullopt;
-    xcb_convert_selection(m_connection, m_window, selection, target, m_property,
-                          XCB_CURRENT_TIME);
+    xcb_convert_selection(m_connection, m_window, selection, target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
 
     QDeadlineTimer deadline(timeoutMs);
@@ -108,8 +97,8 @@ std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             return false;
         const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-        if (notify->requestor != m_window || notify->selection != selection
-            || notify->target != target)
+        if (notify->requestor != m_window || notify->selection != selection ||
+            notify->target != target)
             return false;
         converted = notify->property != XCB_NONE;
         return true;
@@ -133,8 +122,8 @@ std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                 return false;
             const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            return notify->window == m_window && notify->atom == m_property
-                   && notify->state == XCB_PROPERTY_NEW_VALUE;
+            return notify->window == m_window && notify->atom == m_property &&
+                   notify->state == XCB_PROPERTY_NEW_VALUE;
         });
         if (!arrived) {
             m_timedOut = true;
@@ -149,8 +138,7 @@ std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_
     }
 }
 
-std::optional<QList<QByteArray>> X11SelectionReader::targets(xcb_atom_t selection)
-{
+std::optional<QList<QByteArray>> X11SelectionReader::targets(xcb_atom_t selection) {
     if (!m_connection)
         return std::nullopt;
     auto owner = reply(xcb_get_selection_owner_reply(
@@ -175,8 +163,7 @@ std::optional<QList<QByteArray>> X11SelectionReader::targets(xcb_atom_t selectio
     return names;
 }
 
-std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t selection, const QByteArray& target)
-{
+std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t selection, const QByteArray& target) {
     const xcb_atom_t targetAtom = atom(target);
     if (targetAtom == XCB_ATOM_NONE)
         return std::nullopt;

@@ -4,10 +4,9 @@
 #include <QDeadlineTimer>
 #include <QList>
 
-#include <xcb/xcb.h>
-
 #include <functional>
 #include <optional>
+#include <xcb/xcb.h>
 
 // Reads another client's X11 selection (CLIPBOARD or PRIMARY) exactly as it offers it, on a
 // connection of its own and with the current server time, as a plain requester does. QClipboard

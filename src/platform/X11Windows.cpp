@@ -2,48 +2,42 @@
 
 #include <QGuiApplication>
 
-#include <xcb/res.h>
-
 #include <cstdlib>
 #include <memory>
+#include <xcb/res.h>
 
 namespace {
 
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template<typename T>
-Reply<T> reply(T* pointer)
-{
+template<typename T> Reply<T> reply(T* pointer) {
     return Reply<T>(pointer, &std::free);
 }
 
-qint32 processFromResourceExtension(xcb_connection_t* c, xcb_window_t window)
-{
+qint32 processFromResourceExtension(xcb_connection_t* c, xcb_window_t window) {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
     if (!extension || !extension->present)
         return 0;
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto ids = reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec),
-                                                    nullptr));
+    auto ids =
+        reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
     if (!ids)
         return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
          xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
-            && xcb_res_client_id_value_value_length(it.data) >= 1)
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) >= 1)
             return qint32(*xcb_res_client_id_value_value(it.data));
     }
     return 0;
 }
 
-qint32 processFromWindowProperty(xcb_connection_t* c, xcb_window_t window)
-{
-    auto property = reply(xcb_get_property_reply(
-        c,
-        xcb_get_property(c, false, window, X11Windows::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0,
-                         1),
-        nullptr));
+qint32 processFromWindowProperty(xcb_connection_t* c, xcb_window_t window) {
+    auto property = reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, false, window, X11Windows::atom("_NET_WM_PID"),
+                                                XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr));
     if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 4)
         return 0;
     return qint32(*static_cast<const quint32*>(xcb_get_property_value(property.get())));
@@ -53,14 +47,12 @@ qint32 processFromWindowProperty(xcb_connection_t* c, xcb_window_t window)
 
 namespace X11Windows {
 
-xcb_connection_t* connection()
-{
+xcb_connection_t* connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_window_t rootWindow()
-{
+xcb_window_t rootWindow() {
     xcb_connection_t* c = connection();
     if (!c)
         return 0;
@@ -68,8 +60,7 @@ xcb_window_t rootWindow()
     return xcb_setup_roots_iterator(setup).data->root;
 }
 
-xcb_atom_t atom(const char* name)
-{
+xcb_atom_t atom(const char* name) {
     xcb_connection_t* c = connection();
     if (!c)
         return XCB_ATOM_NONE;
@@ -78,8 +69,7 @@ xcb_atom_t atom(const char* name)
     return interned ? interned->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-xcb_window_t activeWindow()
-{
+xcb_window_t activeWindow() {
     xcb_connection_t* c = connection();
     if (!c)
         return 0;
@@ -91,8 +81,7 @@ xcb_window_t activeWindow()
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
 }
 
-qint32 processOfWindow(xcb_window_t window)
-{
+qint32 processOfWindow(xcb_window_t window) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)
         return 0;
@@ -101,8 +90,7 @@ qint32 processOfWindow(xcb_window_t window)
     return processFromWindowProperty(c, window);
 }
 
-QString windowClass(xcb_window_t window)
-{
+QString windowClass(xcb_window_t window) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)
         return {};

@@ -8,26 +8,21 @@ AccessibilityPermission::AccessibilityPermission(AccessibilityTrustSource& sourc
     : QObject(parent)
     , m_source(source)
     , m_clock(clock)
-    , m_isGranted(source.isTrusted())
-{
-}
+    , m_isGranted(source.isTrusted()) {}
 
-void AccessibilityPermission::setGranted(bool granted)
-{
+void AccessibilityPermission::setGranted(bool granted) {
     if (m_isGranted == granted)
         return;
     m_isGranted = granted;
     emit isGrantedChanged(granted);
 }
 
-void AccessibilityPermission::request()
-{
+void AccessibilityPermission::request() {
     setGranted(m_source.requestTrust());
     startMonitoring();
 }
 
-void AccessibilityPermission::startMonitoring()
-{
+void AccessibilityPermission::startMonitoring() {
     if (m_isMonitoring || m_isGranted)
         return;
     m_isMonitoring = true;
@@ -36,8 +31,7 @@ void AccessibilityPermission::startMonitoring()
 
 // Holds the permission weakly: once it is released the loop ends at its next tick.
 QCoro::Task<void> AccessibilityPermission::poll(QPointer<AccessibilityPermission> self,
-                                                Clock& clock)
-{
+                                                Clock& clock) {
     while (true) {
         co_await clock.sleep(pollingInterval);
         if (!self)
@@ -50,8 +44,7 @@ QCoro::Task<void> AccessibilityPermission::poll(QPointer<AccessibilityPermission
     }
 }
 
-const QUrl& AccessibilityPermission::settingsURL()
-{
+const QUrl& AccessibilityPermission::settingsURL() {
     // Desktops name their accessibility settings differently and none is known to exist here.
     static const QUrl url;
     return url;

@@ -17,7 +17,8 @@ public:
     // Makes the snapshot's contents current, byte for byte; an empty snapshot empties it.
     virtual void restore(const PasteboardSnapshot& snapshot) = 0;
     // Makes `text` current as plain text, with the extra `markers` entries beside it.
-    virtual void writeText(const QString& text, const QList<PasteboardSnapshot::Entry>& markers) = 0;
+    virtual void writeText(const QString& text,
+                           const QList<PasteboardSnapshot::Entry>& markers) = 0;
 
     // Counts the times another client took the clipboard; our own writes leave it unchanged.
     virtual quint64 changeCount() const = 0;

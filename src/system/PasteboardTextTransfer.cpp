@@ -19,12 +19,9 @@ PasteboardTextTransfer::PasteboardTextTransfer(Pasteboard& clipboard, Pasteboard
     : m_clipboard(clipboard)
     , m_primary(primary)
     , m_keystrokes(keystrokes)
-    , m_clock(clock)
-{
-}
+    , m_clock(clock) {}
 
-QList<PasteboardSnapshot::Entry> PasteboardTextTransfer::pastedItemMarkers()
-{
+QList<PasteboardSnapshot::Entry> PasteboardTextTransfer::pastedItemMarkers() {
     QList<PasteboardSnapshot::Entry> entries;
     for (const QString& type : markerTypes)
         entries.append({type, QByteArray()});
@@ -33,8 +30,7 @@ QList<PasteboardSnapshot::Entry> PasteboardTextTransfer::pastedItemMarkers()
     return entries;
 }
 
-QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelection()
-{
+QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelection() {
     const PasteboardSnapshot saved = m_clipboard.snapshot();
     const quint64 count = m_clipboard.changeCount();
 
@@ -59,8 +55,7 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
     co_return fail(SelectionError(SelectionError::Kind::noSelection));
 }
 
-QCoro::Task<void> PasteboardTextTransfer::paste(QString text)
-{
+QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
     const PasteboardSnapshot saved = m_clipboard.snapshot();
     m_clipboard.writeText(text, pastedItemMarkers());
     const quint64 count = m_clipboard.changeCount();
@@ -74,8 +69,7 @@ QCoro::Task<void> PasteboardTextTransfer::paste(QString text)
     restorePendingNow();
 }
 
-void PasteboardTextTransfer::restorePendingNow()
-{
+void PasteboardTextTransfer::restorePendingNow() {
     // Anything else that wrote to a pasteboard meanwhile (the user, a clipboard tool) keeps it.
     for (const PendingRestore& pending : std::exchange(m_pending, {})) {
         if (pending.pasteboard->changeCount() == pending.changeCount)
@@ -84,8 +78,7 @@ void PasteboardTextTransfer::restorePendingNow()
 }
 
 QCoro::Task<Result<QString, SelectionError>>
-PasteboardTextTransfer::copyTerminalSelection(qint32 processIdentifier)
-{
+PasteboardTextTransfer::copyTerminalSelection(qint32 processIdentifier) {
     // X11 terminals own the primary selection while text is selected in them; any other owner
     // holds a selection that the user made elsewhere.
     if (processIdentifier != 0 && m_primary.ownerProcessIdentifier() == processIdentifier) {
@@ -96,8 +89,7 @@ PasteboardTextTransfer::copyTerminalSelection(qint32 processIdentifier)
     co_return fail(SelectionError(SelectionError::Kind::noSelection));
 }
 
-QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text)
-{
+QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
     const PasteboardSnapshot savedClipboard = m_clipboard.snapshot();
     const PasteboardSnapshot savedPrimary = m_primary.snapshot();
     const QList<PasteboardSnapshot::Entry> markers = pastedItemMarkers();
@@ -121,8 +113,7 @@ QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text)
 // restore waits until the target has fetched the text, or until it plainly never will.
 QCoro::Task<void> PasteboardTextTransfer::waitUntilFetched(Clock::TimePoint chordTime,
                                                            QList<Pasteboard*> pasteboards,
-                                                           QList<quint64> counts)
-{
+                                                           QList<quint64> counts) {
     co_await m_clock.sleep(restoreDelay);
     const auto settled = [&] {
         for (qsizetype i = 0; i < pasteboards.size(); ++i) {

@@ -8,7 +8,6 @@
 
 #include <chrono>
 
-
 class KeystrokeSending;
 
 // The clipboard road: synthetic copy and paste through the X11 CLIPBOARD (and, for terminals, the
@@ -51,8 +50,7 @@ private:
         quint64 changeCount;
     };
 
-    QCoro::Task<void> waitUntilFetched(Clock::TimePoint chordTime,
-                                       QList<Pasteboard*> pasteboards,
+    QCoro::Task<void> waitUntilFetched(Clock::TimePoint chordTime, QList<Pasteboard*> pasteboards,
                                        QList<quint64> counts);
 
     Pasteboard& m_clipboard;

@@ -9,12 +9,9 @@ SystemSelectionReader::SystemSelectionReader(FrontApplicationProviding& front,
                                              PasteboardTextTransferring& transfer)
     : m_front(front)
     , m_focus(focus)
-    , m_transfer(transfer)
-{
-}
+    , m_transfer(transfer) {}
 
-QCoro::Task<Result<Selection, SelectionError>> SystemSelectionReader::read()
-{
+QCoro::Task<Result<Selection, SelectionError>> SystemSelectionReader::read() {
     if (m_front.isSecureInputEnabled())
         co_return fail(SelectionError(SelectionError::Kind::secureField));
 

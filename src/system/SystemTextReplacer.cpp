@@ -7,15 +7,13 @@
 namespace {
 
 // Canonically equivalent texts are the same text.
-bool sameText(const QString& a, const QString& b)
-{
-    return a == b || a.normalized(QString::NormalizationForm_C)
-                         == b.normalized(QString::NormalizationForm_C);
+bool sameText(const QString& a, const QString& b) {
+    return a == b ||
+           a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
 // The part of `value` at [location, location + length), when the value is that long.
-std::optional<QString> part(const QString& value, qint64 location, qint64 length)
-{
+std::optional<QString> part(const QString& value, qint64 location, qint64 length) {
     if (location < 0 || length < 0 || value.size() < location + length)
         return std::nullopt;
     return value.mid(location, length);
@@ -23,20 +21,18 @@ std::optional<QString> part(const QString& value, qint64 location, qint64 length
 
 } // namespace
 
-SystemTextReplacer::SystemTextReplacer(FrontApplicationProviding& front, FocusedTextAccessing& focus,
+SystemTextReplacer::SystemTextReplacer(FrontApplicationProviding& front,
+                                       FocusedTextAccessing& focus,
                                        PasteboardTextTransferring& transfer)
     : m_front(front)
     , m_focus(focus)
-    , m_transfer(transfer)
-{
-}
+    , m_transfer(transfer) {}
 
 QCoro::Task<Result<void, SelectionError>> SystemTextReplacer::replace(Selection selection,
-                                                                      QString text)
-{
+                                                                      QString text) {
     const FrontApplication front = m_front.frontApplication();
-    if (front.processIdentifier == 0 || front.processIdentifier != selection.processIdentifier
-        || front.windowIdentifier != selection.windowIdentifier)
+    if (front.processIdentifier == 0 || front.processIdentifier != selection.processIdentifier ||
+        front.windowIdentifier != selection.windowIdentifier)
         co_return fail(SelectionError(SelectionError::Kind::targetChanged));
 
     if (selection.source.isAccessibility()) {
@@ -66,11 +62,9 @@ QCoro::Task<Result<void, SelectionError>> SystemTextReplacer::replace(Selection 
     co_return {};
 }
 
-SystemTextReplacer::Outcome
-SystemTextReplacer::replaceViaAccessibility(const QString& replacement,
-                                            const FocusedTextElement& element,
-                                            std::optional<TextRange> range, const QString& original)
-{
+SystemTextReplacer::Outcome SystemTextReplacer::replaceViaAccessibility(
+    const QString& replacement, const FocusedTextElement& element, std::optional<TextRange> range,
+    const QString& original) {
     const std::optional<QString> before = m_focus.value(element);
     if (!m_focus.setSelectedText(element, replacement))
         return Outcome::notApplied;
@@ -88,8 +82,8 @@ SystemTextReplacer::replaceViaAccessibility(const QString& replacement,
             }
             // A field may store another canonical form of what it was given (composed accents):
             // the whole value then still reads as the plain insertion.
-            const QString spliced = QString(*before).replace(range->location, range->length,
-                                                             replacement);
+            const QString spliced =
+                QString(*before).replace(range->location, range->length, replacement);
             return foundInPlace || sameText(*after, spliced) ? Outcome::applied
                                                              : Outcome::cannotTell;
         }

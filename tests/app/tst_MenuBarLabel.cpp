@@ -25,25 +25,28 @@ struct Fixture {
     FakeClock clock;
     bool reduceMotion = false;
     TranslateSelectionCoordinator coordinator{
-        translator, keyStore, std::make_shared<FakeSelectionReader>(),
-        std::make_shared<FakeTextReplacer>(), trust, [] {},
-        [] { return TranslationOptions{SourceLanguage::automatic(), QStringLiteral("FR"), {}}; }};
+        translator,
+        keyStore,
+        std::make_shared<FakeSelectionReader>(),
+        std::make_shared<FakeTextReplacer>(),
+        trust,
+        [] {},
+        [] {
+            return TranslationOptions{SourceLanguage::automatic(), QStringLiteral("FR"), {}};
+        }};
     MenuBarLabel label{coordinator, clock, [this] { return reduceMotion; }};
     std::vector<QCoro::Task<>> presses;
 
-    Fixture()
-    {
+    Fixture() {
         keyStore->key = QStringLiteral("key");
         translator->gate = &gate;
     }
 
-    void startTranslation()
-    {
+    void startTranslation() {
         gate.close();
         presses.push_back(coordinator.translateSelection());
     }
-    void finish(bool succeed)
-    {
+    void finish(bool succeed) {
         if (!succeed)
             translator->result = fail(TranslationError(TranslationError::Kind::timedOut));
         else
@@ -59,8 +62,7 @@ class tst_MenuBarLabel : public QObject {
     Q_OBJECT
 
 private slots:
-    void failedTranslation_animatesThenShowsFailureForThreeSeconds()
-    {
+    void failedTranslation_animatesThenShowsFailureForThreeSeconds() {
         Fixture f;
         QCOMPARE(f.kind(), Kind::normal);
         f.startTranslation();
@@ -82,8 +84,7 @@ private slots:
         QCOMPARE(f.label.animationStep(), 0);
     }
 
-    void secondFailure_restartsTheThreeSeconds()
-    {
+    void secondFailure_restartsTheThreeSeconds() {
         Fixture f;
         f.startTranslation();
         f.finish(false);
@@ -98,8 +99,7 @@ private slots:
         QCOMPARE(f.kind(), Kind::normal);
     }
 
-    void translationDuringFailureDisplay_showsTranslatingAtOnce()
-    {
+    void translationDuringFailureDisplay_showsTranslatingAtOnce() {
         Fixture f;
         f.startTranslation();
         f.finish(false);
@@ -108,8 +108,7 @@ private slots:
         QVERIFY(!f.label.showsFailure());
     }
 
-    void equalRefusal_isNoNewFailure()
-    {
+    void equalRefusal_isNoNewFailure() {
         Fixture f;
         f.trust->granted = false;
         QCoro::waitFor(f.coordinator.translateSelection());
@@ -117,8 +116,7 @@ private slots:
         QCOMPARE(f.label.failureCount(), 1);
     }
 
-    void reducedMotion_holdsTheLastFrame()
-    {
+    void reducedMotion_holdsTheLastFrame() {
         Fixture f;
         f.reduceMotion = true;
         f.startTranslation();
@@ -129,8 +127,7 @@ private slots:
         QCOMPARE(f.clock.pendingSleepers(), 0);
     }
 
-    void success_returnsToNormalAndStopsTimers()
-    {
+    void success_returnsToNormalAndStopsTimers() {
         Fixture f;
         f.startTranslation();
         f.finish(true);

@@ -14,8 +14,7 @@ class tst_ClockAndCancellation : public QObject {
     Q_OBJECT
 
 private slots:
-    void systemSleep_elapsesOnTheEventLoop()
-    {
+    void systemSleep_elapsesOnTheEventLoop() {
         QElapsedTimer elapsed;
         elapsed.start();
         bool finished = false;
@@ -32,8 +31,7 @@ private slots:
         QVERIFY(elapsed.elapsed() >= 29);
     }
 
-    void systemSleep_cancelledEarly_resumesWithFalse()
-    {
+    void systemSleep_cancelledEarly_resumesWithFalse() {
         CancellationSource source;
         bool finished = false;
         bool completed = true;
@@ -47,8 +45,7 @@ private slots:
         QVERIFY(!completed);
     }
 
-    void fakeSleep_resumesInDeadlineOrder()
-    {
+    void fakeSleep_resumesInDeadlineOrder() {
         FakeClock clock;
         QStringList order;
         auto sleeper = [&](std::chrono::milliseconds d, QString name) -> QCoro::Task<> {
@@ -66,8 +63,7 @@ private slots:
         QCOMPARE(clock.pendingSleepers(), 0);
     }
 
-    void fakeSleep_cancelled_resumesAtOnceWithFalse()
-    {
+    void fakeSleep_cancelled_resumesAtOnceWithFalse() {
         FakeClock clock;
         CancellationSource source;
         std::optional<bool> result;
@@ -78,8 +74,7 @@ private slots:
         QCOMPARE(clock.pendingSleepers(), 0);
     }
 
-    void result_carriesValueOrFailure()
-    {
+    void result_carriesValueOrFailure() {
         Result<int, QString> ok(3);
         Result<int, QString> failed = fail(QStringLiteral("no"));
         QVERIFY(ok && *ok == 3);
@@ -90,10 +85,11 @@ private slots:
         QVERIFY(done && !refused && refused.error() == 7);
     }
 
-    void localizedFormat_fillsFirstPlaceholder()
-    {
-        QCOMPARE(LocalizedFormat::withInteger(QStringLiteral("code %lld."), -50), QStringLiteral("code -50."));
-        QCOMPARE(LocalizedFormat::withString(QStringLiteral("« %@ »"), QStringLiteral("x")), QStringLiteral("« x »"));
+    void localizedFormat_fillsFirstPlaceholder() {
+        QCOMPARE(LocalizedFormat::withInteger(QStringLiteral("code %lld."), -50),
+                 QStringLiteral("code -50."));
+        QCOMPARE(LocalizedFormat::withString(QStringLiteral("« %@ »"), QStringLiteral("x")),
+                 QStringLiteral("« x »"));
     }
 };
 

@@ -5,13 +5,11 @@
 // The desktop's switch as the test sets it; a request turns it on when `grantOnRequest` is set.
 class FakeAccessibilityTrustSource final : public AccessibilityTrustSource {
 public:
-    bool isTrusted() override
-    {
+    bool isTrusted() override {
         ++reads;
         return trusted;
     }
-    bool requestTrust() override
-    {
+    bool requestTrust() override {
         ++requests;
         if (grantOnRequest)
             trusted = true;

@@ -5,38 +5,31 @@ class FakeHandle final : public FocusedTextElement::Handle {};
 } // namespace
 
 FakeFocusedText::FakeFocusedText()
-    : element(std::make_shared<FakeHandle>())
-{
-}
+    : element(std::make_shared<FakeHandle>()) {}
 
-std::optional<FocusedTextElement> FakeFocusedText::focusedElement(qint32)
-{
+std::optional<FocusedTextElement> FakeFocusedText::focusedElement(qint32) {
     if (!hasElement)
         return std::nullopt;
     return element;
 }
 
-std::optional<QString> FakeFocusedText::selectedText(const FocusedTextElement&)
-{
+std::optional<QString> FakeFocusedText::selectedText(const FocusedTextElement&) {
     return fieldValue.mid(selection.location, selection.length);
 }
 
-std::optional<TextRange> FakeFocusedText::selectedRange(const FocusedTextElement&)
-{
+std::optional<TextRange> FakeFocusedText::selectedRange(const FocusedTextElement&) {
     if (!rangeReadable)
         return std::nullopt;
     return selection;
 }
 
-std::optional<QString> FakeFocusedText::value(const FocusedTextElement&)
-{
+std::optional<QString> FakeFocusedText::value(const FocusedTextElement&) {
     if (!valueReadable)
         return std::nullopt;
     return fieldValue;
 }
 
-bool FakeFocusedText::setSelectedText(const FocusedTextElement&, const QString& text)
-{
+bool FakeFocusedText::setSelectedText(const FocusedTextElement&, const QString& text) {
     writes.append(text);
     if (refusesWrites)
         return false;
@@ -48,15 +41,13 @@ bool FakeFocusedText::setSelectedText(const FocusedTextElement&, const QString& 
     return true;
 }
 
-bool FakeFocusedText::setSelectedRange(const FocusedTextElement&, TextRange range)
-{
+bool FakeFocusedText::setSelectedRange(const FocusedTextElement&, TextRange range) {
     rangesSet.append(range);
     selection = range;
     return true;
 }
 
-void FakeFocusedText::setField(const QString& text, qint64 location, qint64 length)
-{
+void FakeFocusedText::setField(const QString& text, qint64 location, qint64 length) {
     fieldValue = text;
     selection = {location, length};
 }

@@ -5,8 +5,7 @@
 // The front application the test sets; `onAsked` runs before each answer (to switch windows).
 class FakeFrontApplication final : public FrontApplicationProviding {
 public:
-    FrontApplication frontApplication() override
-    {
+    FrontApplication frontApplication() override {
         ++asked;
         return front;
     }

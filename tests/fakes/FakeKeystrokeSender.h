@@ -13,7 +13,8 @@ class Clock;
 // for `heldFor` when set.
 class FakeKeystrokeSender final : public KeystrokeSending {
 public:
-    explicit FakeKeystrokeSender(Clock* clock = nullptr) : m_clock(clock) {}
+    explicit FakeKeystrokeSender(Clock* clock = nullptr)
+        : m_clock(clock) {}
 
     QCoro::Task<void> waitForModifiersReleased(std::chrono::milliseconds timeout) override;
     void sendCopy() override { chord(QStringLiteral("copy")); }

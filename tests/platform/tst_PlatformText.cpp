@@ -11,8 +11,7 @@
 
 namespace {
 // WM_CLASS as the X server holds it: instance and class, separated by a NUL.
-QString wmClass(const char* instance, const char* className)
-{
+QString wmClass(const char* instance, const char* className) {
     return QString::fromLatin1(instance) + QChar(0) + QString::fromLatin1(className);
 }
 } // namespace
@@ -21,20 +20,19 @@ class tst_PlatformText : public QObject {
     Q_OBJECT
 
 private slots:
-    void offsets_convertBetweenCharactersAndUtf16_data()
-    {
+    void offsets_convertBetweenCharactersAndUtf16_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("characters");
         QTest::addColumn<int>("utf16");
         QTest::newRow("ASCII") << "abc" << 2 << 2;
         QTest::newRow("after a non-BMP character") << QStringLiteral("a😀b") << 2 << 3;
         QTest::newRow("two non-BMP characters") << QStringLiteral("😀😀x") << 2 << 4;
-        QTest::newRow("combining mark counts as its own character") << QStringLiteral("e\u0301x") << 2 << 2;
+        QTest::newRow("combining mark counts as its own character")
+            << QStringLiteral("e\u0301x") << 2 << 2;
         QTest::newRow("beyond the end is clamped") << QStringLiteral("a😀") << 9 << 3;
     }
 
-    void offsets_convertBetweenCharactersAndUtf16()
-    {
+    void offsets_convertBetweenCharactersAndUtf16() {
         QFETCH(QString, text);
         QFETCH(int, characters);
         QFETCH(int, utf16);
@@ -43,19 +41,18 @@ private slots:
                  qMin<qsizetype>(characters, text.toUcs4().size()));
     }
 
-    void splice_insertFailingAfterTheDelete_putsTheOriginalBack_data()
-    {
+    void splice_insertFailingAfterTheDelete_putsTheOriginalBack_data() {
         QTest::addColumn<bool>("deleteWorks");
         QTest::addColumn<int>("insertFailures");
         QTest::addColumn<bool>("expected");
         QTest::addColumn<QString>("finalText");
         QTest::newRow("both work") << true << 0 << true << "Bonjour the monde";
         QTest::newRow("insert fails: original back") << true << 1 << false << "Bonjour le monde";
-        QTest::newRow("delete fails: nothing inserted") << false << 0 << false << "Bonjour le monde";
+        QTest::newRow("delete fails: nothing inserted")
+            << false << 0 << false << "Bonjour le monde";
     }
 
-    void splice_insertFailingAfterTheDelete_putsTheOriginalBack()
-    {
+    void splice_insertFailingAfterTheDelete_putsTheOriginalBack() {
         QFETCH(bool, deleteWorks);
         QFETCH(int, insertFailures);
         QFETCH(bool, expected);
@@ -63,7 +60,9 @@ private slots:
         QString field = QStringLiteral("Bonjour le monde");
         int failuresLeft = insertFailures;
         const SelectionSplice splice{
-            [&](int start, int end) { return std::optional<QString>(field.mid(start, end - start)); },
+            [&](int start, int end) {
+                return std::optional<QString>(field.mid(start, end - start));
+            },
             [&](int start, int end) {
                 if (deleteWorks)
                     field.remove(start, end - start);
@@ -82,8 +81,7 @@ private slots:
         QCOMPARE(field, finalText);
     }
 
-    void electronProbe_looksForTheApplicationArchive_data()
-    {
+    void electronProbe_looksForTheApplicationArchive_data() {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<bool>("expected");
         QTest::newRow("resources/app.asar") << "resources/app.asar" << true;
@@ -91,8 +89,7 @@ private slots:
         QTest::newRow("a plain program") << "lib/libfoo.so" << false;
     }
 
-    void electronProbe_looksForTheApplicationArchive()
-    {
+    void electronProbe_looksForTheApplicationArchive() {
         QFETCH(QString, layout);
         QFETCH(bool, expected);
         QTemporaryDir folder;
@@ -107,33 +104,31 @@ private slots:
         QCOMPARE(ElectronProbe::isElectronFolder(folder.path()), expected);
     }
 
-    void electronProbe_unreadableProcess_isNotElectron()
-    {
+    void electronProbe_unreadableProcess_isNotElectron() {
         QVERIFY(!ElectronProbe::isElectron(0));
         QVERIFY(!ElectronProbe::isElectron(std::numeric_limits<qint32>::max()));
     }
 
-    void terminalClasses_data()
-    {
+    void terminalClasses_data() {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<bool>("expected");
         QTest::newRow("xterm") << wmClass("xterm", "xterm") << true;
-        QTest::newRow("GNOME Terminal") << wmClass("gnome-terminal-server", "gnome-terminal-server") << true;
+        QTest::newRow("GNOME Terminal")
+            << wmClass("gnome-terminal-server", "gnome-terminal-server") << true;
         QTest::newRow("Konsole, class only") << wmClass("main", "konsole") << true;
         QTest::newRow("a text editor") << wmClass("mousepad", "mousepad") << false;
         QTest::newRow("no class") << QString() << false;
     }
 
-    void terminalClasses()
-    {
+    void terminalClasses() {
         QFETCH(QString, windowClass);
         QFETCH(bool, expected);
         QCOMPARE(X11FrontApplication::isTerminalClass(windowClass), expected);
     }
 
-    void pseudoFormats_areLeftOutOfSnapshots()
-    {
-        for (const char* format : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "application/x-qt-image"})
+    void pseudoFormats_areLeftOutOfSnapshots() {
+        for (const char* format :
+             {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "application/x-qt-image"})
             QVERIFY2(ClipboardPasteboard::isPseudoFormat(QString::fromLatin1(format)), format);
         for (const char* format : {"text/plain", "image/png", "application/x-vernel-test"})
             QVERIFY2(!ClipboardPasteboard::isPseudoFormat(QString::fromLatin1(format)), format);

@@ -1,16 +1,16 @@
 #include "AtspiAccessibilityStatus.h"
-#include "FakeAPIKeyStore.h"
-#include "FakeAccessibilityTrust.h"
-#include "FakeTranslationService.h"
-#include "TranslateSelectionCoordinator.h"
 #include "AtspiFocusedText.h"
 #include "CGEventKeystrokeSender.h"
 #include "ClipboardPasteboard.h"
+#include "FakeAPIKeyStore.h"
+#include "FakeAccessibilityTrust.h"
+#include "FakeTranslationService.h"
 #include "PasteboardTextTransfer.h"
 #include "SystemClock.h"
 #include "SystemSelectionReader.h"
 #include "SystemTextReplacer.h"
 #include "TargetApplication.h"
+#include "TranslateSelectionCoordinator.h"
 #include "X11FrontApplication.h"
 
 #include <QFile>
@@ -28,23 +28,30 @@ namespace {
 // Counts the chords on their way to the real sender.
 class CountingKeystrokes final : public KeystrokeSending {
 public:
-    explicit CountingKeystrokes(KeystrokeSending& real) : m_real(real) {}
-    QCoro::Task<void> waitForModifiersReleased(std::chrono::milliseconds timeout) override
-    {
+    explicit CountingKeystrokes(KeystrokeSending& real)
+        : m_real(real) {}
+    QCoro::Task<void> waitForModifiersReleased(std::chrono::milliseconds timeout) override {
         return m_real.waitForModifiersReleased(timeout);
     }
-    void sendCopy() override { ++chords; m_real.sendCopy(); }
-    void sendPaste() override { ++chords; m_real.sendPaste(); }
-    void sendTerminalPaste() override { ++chords; m_real.sendTerminalPaste(); }
+    void sendCopy() override {
+        ++chords;
+        m_real.sendCopy();
+    }
+    void sendPaste() override {
+        ++chords;
+        m_real.sendPaste();
+    }
+    void sendTerminalPaste() override {
+        ++chords;
+        m_real.sendTerminalPaste();
+    }
     int chords = 0;
 
 private:
     KeystrokeSending& m_real;
 };
 
-template<typename T>
-T await(QCoro::Task<T> task)
-{
+template<typename T> T await(QCoro::Task<T> task) {
     std::optional<T> result;
     auto body = [&]() -> QCoro::Task<> { result = co_await task; };
     auto running = body();
@@ -54,8 +61,7 @@ T await(QCoro::Task<T> task)
 
 // Output of another client reading the clipboard, with the event loop running so that we can
 // answer it when we own the clipboard.
-QByteArray readClipboardAsAnotherClient(const QString& type)
-{
+QByteArray readClipboardAsAnotherClient(const QString& type) {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                           QStringLiteral("-o"), QStringLiteral("-t"), type});
@@ -64,8 +70,7 @@ QByteArray readClipboardAsAnotherClient(const QString& type)
 }
 
 // Characters [start, end) of `text`, counted in code points as the fixtures count them.
-QString characters(const QString& text, int start, int end)
-{
+QString characters(const QString& text, int start, int end) {
     const QList<uint> points = text.toUcs4();
     QString result;
     for (int i = start; i < end && i < points.size(); ++i)
@@ -79,14 +84,14 @@ const QByteArray userBinary("\x00\xff\x10\x80\x00", 5);
 
 // The user's clipboard, owned by another process: a text and a binary format (`binaryFile`'s
 // bytes when given).
-bool ownUsersClipboard(TargetApplication& owner, const QString& binaryFile = {})
-{
-    const QString program = qEnvironmentVariable("VERNEL_BINARY_DIR")
-                            + QStringLiteral("/tools/fixtures/clipboard_owner");
+bool ownUsersClipboard(TargetApplication& owner, const QString& binaryFile = {}) {
+    const QString program = qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                            QStringLiteral("/tools/fixtures/clipboard_owner");
     const QString binary = binaryFile.isEmpty() ? QString::fromLatin1(userBinary.toHex())
                                                 : QLatin1Char('@') + binaryFile;
-    if (!owner.startHelper(program, {QStringLiteral("text/plain=") + QString::fromLatin1(userText.toHex()),
-                                     binaryType + QLatin1Char('=') + binary}))
+    if (!owner.startHelper(program,
+                           {QStringLiteral("text/plain=") + QString::fromLatin1(userText.toHex()),
+                            binaryType + QLatin1Char('=') + binary}))
         return false;
     return TargetApplication::waitFor(
         [] { return readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")) == userText; });
@@ -109,8 +114,7 @@ class tst_SelectionRoadSession : public QObject {
     std::unique_ptr<SystemTextReplacer> m_replacer;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(m_status.requestTrust());
         m_focus = std::make_unique<AtspiFocusedText>();
         m_realKeys = std::make_unique<CGEventKeystrokeSender>(SystemClock::shared());
@@ -123,8 +127,7 @@ private slots:
         m_replacer = std::make_unique<SystemTextReplacer>(m_front, *m_focus, *m_transfer);
     }
 
-    void accessibleFields_readAndReplacedDirectly_data()
-    {
+    void accessibleFields_readAndReplacedDirectly_data() {
         QTest::addColumn<Target>("target");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("before");
@@ -133,20 +136,22 @@ private slots:
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("after");
 
-        for (const auto& [target, name] : {std::pair{Target::gtk, "GTK"}, std::pair{Target::qt, "Qt"}}) {
-            QTest::addRow("%s entry", name) << target << "entry" << "Bonjour le monde" << 8 << 10
-                                            << "the" << "Bonjour the monde";
+        for (const auto& [target, name] :
+             {std::pair{Target::gtk, "GTK"}, std::pair{Target::qt, "Qt"}}) {
+            QTest::addRow("%s entry", name) << target << "entry"
+                                            << "Bonjour le monde" << 8 << 10 << "the"
+                                            << "Bonjour the monde";
             QTest::addRow("%s text view, second line", name)
-                << target << "view" << "première ligne\nseconde ligne" << 15 << 22 << "second"
+                << target << "view"
+                << "première ligne\nseconde ligne" << 15 << 22 << "second"
                 << "première ligne\nsecond ligne";
             QTest::addRow("%s entry, non-BMP text", name)
-                << target << "entry" << QStringLiteral("a😀 é b") << 1 << 4
-                << QStringLiteral("𝒳ö") << QStringLiteral("a𝒳ö b");
+                << target << "entry" << QStringLiteral("a😀 é b") << 1 << 4 << QStringLiteral("𝒳ö")
+                << QStringLiteral("a𝒳ö b");
         }
     }
 
-    void accessibleFields_readAndReplacedDirectly()
-    {
+    void accessibleFields_readAndReplacedDirectly() {
         QFETCH(Target, target);
         QFETCH(QString, field);
         QFETCH(QString, before);
@@ -173,14 +178,15 @@ private slots:
         QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
     }
 
-    void thirdPartyEntry_readAndReplacedDirectly()
-    {
+    void thirdPartyEntry_readAndReplacedDirectly() {
         TargetApplication zenity;
-        QVERIFY(zenity.startProgram(QStringLiteral("zenity"),
-                                    {QStringLiteral("--entry"), QStringLiteral("--entry-text=Bonjour le monde")}));
+        QVERIFY(zenity.startProgram(
+            QStringLiteral("zenity"),
+            {QStringLiteral("--entry"), QStringLiteral("--entry-text=Bonjour le monde")}));
         std::optional<FocusedTextElement> element;
-        QVERIFY(TargetApplication::waitFor(
-            [&] { return (element = m_focus->focusedElement(qint32(zenity.processId()))).has_value(); }));
+        QVERIFY(TargetApplication::waitFor([&] {
+            return (element = m_focus->focusedElement(qint32(zenity.processId()))).has_value();
+        }));
         QVERIFY(m_focus->setSelectedRange(*element, {8, 2}));
 
         const auto read = await(m_reader->read());
@@ -190,20 +196,21 @@ private slots:
         QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
 
         // What zenity itself holds: it prints its entry's text when the dialog is accepted.
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        QVERIFY(TargetApplication::waitFor([&] { return zenity.process().state() == QProcess::NotRunning; }));
-        QCOMPARE(zenity.process().readAllStandardOutput(), QByteArrayLiteral("Bonjour the monde\n"));
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(TargetApplication::waitFor(
+            [&] { return zenity.process().state() == QProcess::NotRunning; }));
+        QCOMPARE(zenity.process().readAllStandardOutput(),
+                 QByteArrayLiteral("Bonjour the monde\n"));
     }
 
-    void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse_data()
-    {
+    void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse_data() {
         QTest::addColumn<Target>("target");
         QTest::newRow("GTK") << Target::gtk;
         QTest::newRow("Qt") << Target::qt;
     }
 
-    void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse()
-    {
+    void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse() {
         QFETCH(Target, target);
         TargetApplication owner;
         QVERIFY(ownUsersClipboard(owner));
@@ -221,19 +228,19 @@ private slots:
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
     }
 
-    void withoutAccessibility_clipboardRoadKeepsTheUsersClipboard_data()
-    {
+    void withoutAccessibility_clipboardRoadKeepsTheUsersClipboard_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("after");
-        QTest::newRow("entry") << "entry" << "Bonjour le monde" << 8 << 10 << "Bonjour the monde";
-        QTest::newRow("text view") << "view" << "un\ndeux le trois" << 8 << 10 << "un\ndeux the trois";
+        QTest::newRow("entry") << "entry"
+                               << "Bonjour le monde" << 8 << 10 << "Bonjour the monde";
+        QTest::newRow("text view") << "view"
+                                   << "un\ndeux le trois" << 8 << 10 << "un\ndeux the trois";
     }
 
-    void withoutAccessibility_clipboardRoadKeepsTheUsersClipboard()
-    {
+    void withoutAccessibility_clipboardRoadKeepsTheUsersClipboard() {
         QFETCH(QString, field);
         QFETCH(QString, before);
         QFETCH(int, start);
@@ -260,8 +267,7 @@ private slots:
     }
 
     // Large contents travel in chunks (INCR): they must come back whole.
-    void largeUsersClipboard_comesBackWhole()
-    {
+    void largeUsersClipboard_comesBackWhole() {
         QTemporaryDir folder;
         QByteArray large(20 * 1024 * 1024, Qt::Uninitialized);
         for (qsizetype i = 0; i < large.size(); ++i)
@@ -285,8 +291,7 @@ private slots:
 
     // A busy target fetches the pasted text late: the user's clipboard must not go back before,
     // or the target would paste it over the selection.
-    void busyTarget_pastesTheTranslationNotTheUsersClipboard()
-    {
+    void busyTarget_pastesTheTranslationNotTheUsersClipboard() {
         TargetApplication owner;
         QVERIFY(ownUsersClipboard(owner));
         TargetApplication app;
@@ -303,17 +308,20 @@ private slots:
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
     }
 
-    void whiteSpaceAroundTheSelection_isKept()
-    {
+    void whiteSpaceAroundTheSelection_isKept() {
         auto translator = std::make_shared<FakeTranslationService>();
         translator->result = Translation{QStringLiteral("the"), QStringLiteral("FR")};
         auto keyStore = std::make_shared<FakeAPIKeyStore>();
         keyStore->key = QStringLiteral("key:fx");
-        const auto unowned = [](auto* object) { return std::shared_ptr<std::remove_pointer_t<decltype(object)>>(object, [](auto*) {}); };
+        const auto unowned = [](auto* object) {
+            return std::shared_ptr<std::remove_pointer_t<decltype(object)>>(object, [](auto*) {});
+        };
         TranslateSelectionCoordinator coordinator(
             translator, keyStore, unowned(m_reader.get()), unowned(m_replacer.get()),
             std::make_shared<FakeAccessibilityTrust>(), [] {},
-            [] { return TranslationOptions{SourceLanguage::automatic(), QStringLiteral("EN"), {}}; });
+            [] {
+                return TranslationOptions{SourceLanguage::automatic(), QStringLiteral("EN"), {}};
+            });
         TargetApplication app;
         QVERIFY(app.startFixture(Target::gtk));
         QVERIFY(app.setText(QStringLiteral("view"), QStringLiteral("Bonjour  le\n monde")));
@@ -334,8 +342,7 @@ private slots:
 
     // Ctrl+C would interrupt the program in the terminal (and in xterm so would Ctrl+Shift+C):
     // its selection comes from PRIMARY and the translation goes in with Shift+Insert.
-    void terminal_readFromPrimaryAndPastedWithoutACopyChord()
-    {
+    void terminal_readFromPrimaryAndPastedWithoutACopyChord() {
         TargetApplication owner;
         QVERIFY(ownUsersClipboard(owner));
         QTemporaryDir folder;
@@ -343,14 +350,17 @@ private slots:
         TargetApplication xterm;
         QVERIFY(xterm.startProgram(
             QStringLiteral("xterm"),
-            {QStringLiteral("-geometry"), QStringLiteral("60x8"), QStringLiteral("-e"), QStringLiteral("sh"),
-             QStringLiteral("-c"), QStringLiteral("printf 'Bonjour le monde\\n'; exec cat > '%1'").arg(output)}));
+            {QStringLiteral("-geometry"), QStringLiteral("60x8"), QStringLiteral("-e"),
+             QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("printf 'Bonjour le monde\\n'; exec cat > '%1'").arg(output)}));
         // A double click on the first word selects it, which makes xterm the owner of PRIMARY.
         QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("getactivewindow"), QStringLiteral("mousemove"), QStringLiteral("--window"),
-                           QStringLiteral("%1"), QStringLiteral("12"), QStringLiteral("8"), QStringLiteral("click"),
-                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
-        QVERIFY(TargetApplication::waitFor([&] { return m_primary->ownerProcessIdentifier() == xterm.processId(); }));
+                          {QStringLiteral("getactivewindow"), QStringLiteral("mousemove"),
+                           QStringLiteral("--window"), QStringLiteral("%1"), QStringLiteral("12"),
+                           QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                           QStringLiteral("2"), QStringLiteral("1")});
+        QVERIFY(TargetApplication::waitFor(
+            [&] { return m_primary->ownerProcessIdentifier() == xterm.processId(); }));
         const int chords = m_keys->chords;
 
         const auto read = await(m_reader->read());
@@ -360,18 +370,20 @@ private slots:
         QCOMPARE(m_keys->chords, chords);
 
         QVERIFY(await(m_replacer->replace(*read, QStringLiteral("Hello"))).hasValue());
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("Return")});
         QFile typed(output);
         QVERIFY(TargetApplication::waitFor([&] {
-            return typed.open(QIODevice::ReadOnly) && typed.readAll() == "Hello\n" ? true : (typed.close(), false);
+            return typed.open(QIODevice::ReadOnly) && typed.readAll() == "Hello\n"
+                       ? true
+                       : (typed.close(), false);
         }));
         QCOMPARE(xterm.process().state(), QProcess::Running); // cat was not interrupted
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
         QCOMPARE(m_primary->string(), std::optional<QString>(QStringLiteral("Bonjour")));
     }
 
-    void frontWindowChangedBeforeReplacement_writesNothing()
-    {
+    void frontWindowChangedBeforeReplacement_writesNothing() {
         TargetApplication app;
         QVERIFY(app.startFixture(Target::gtk));
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));

@@ -7,8 +7,7 @@ class tst_SystemKeyboardLayoutWithoutX : public QObject {
     Q_OBJECT
 
 private slots:
-    void namesNoKeyAndReportsNothing()
-    {
+    void namesNoKeyAndReportsNothing() {
         SystemKeyboardLayout layout;
         QVERIFY(!layout.isAvailable());
         QCOMPARE(layout.character(0), std::nullopt);

@@ -10,32 +10,29 @@ class tst_HeadlessSession : public QObject {
     Q_OBJECT
 
 private slots:
-    void xServerWithWindowManager()
-    {
+    void xServerWithWindowManager() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         QVERIFY(xprop.waitForFinished(5000));
         QVERIFY(xprop.readAllStandardOutput().contains("window id"));
     }
 
-    void busServices_data()
-    {
+    void busServices_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("AT-SPI bus") << QStringLiteral("org.a11y.Bus");
         QTest::newRow("Secret Service") << QStringLiteral("org.freedesktop.secrets");
     }
 
-    void busServices()
-    {
+    void busServices() {
         QFETCH(QString, name);
         auto bus = QDBusConnection::sessionBus();
         QVERIFY(bus.isConnected());
         QVERIFY2(bus.interface()->isServiceRegistered(name).value(), qPrintable(name));
     }
 
-    void privateHome()
-    {
+    void privateHome() {
         QVERIFY(qEnvironmentVariable("HOME").contains(QStringLiteral("vernel-session")));
     }
 };

@@ -11,8 +11,7 @@ class tst_AccessibilityPermission : public QObject {
     Q_OBJECT
 
 private slots:
-    void grantedAtLaunch_neverPolls()
-    {
+    void grantedAtLaunch_neverPolls() {
         FakeClock clock;
         FakeAccessibilityTrustSource source;
         source.trusted = true;
@@ -24,8 +23,7 @@ private slots:
         QCOMPARE(clock.pendingSleepers(), 0);
     }
 
-    void requestsWhileMissing_pollOnceASecondUntilGranted()
-    {
+    void requestsWhileMissing_pollOnceASecondUntilGranted() {
         FakeClock clock;
         FakeAccessibilityTrustSource source;
         AccessibilityPermission permission(source, clock);
@@ -54,8 +52,7 @@ private slots:
                             [](auto d) { return d == 1s; }));
     }
 
-    void revokedAfterGrant_staysGrantedUntilReadAgain()
-    {
+    void revokedAfterGrant_staysGrantedUntilReadAgain() {
         FakeClock clock;
         FakeAccessibilityTrustSource source;
         source.trusted = true;
@@ -72,8 +69,7 @@ private slots:
         QVERIFY(permission.isMonitoring());
     }
 
-    void released_pollingEndsAtItsNextTick()
-    {
+    void released_pollingEndsAtItsNextTick() {
         FakeClock clock;
         FakeAccessibilityTrustSource source;
         auto permission = std::make_unique<AccessibilityPermission>(source, clock);

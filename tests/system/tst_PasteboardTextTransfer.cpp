@@ -13,8 +13,7 @@ using Snapshot = PasteboardSnapshot;
 namespace {
 
 // The user's clipboard: a text and a binary format, as another application left it.
-Snapshot usersClipboard()
-{
+Snapshot usersClipboard() {
     return {{{{QStringLiteral("text/plain"), QByteArrayLiteral("user text")},
               {QStringLiteral("application/x-vernel-test"), QByteArray("\x00\xff\x01", 3)}}}};
 }
@@ -30,21 +29,19 @@ struct Fixture {
     std::optional<Clock::TimePoint> chordTime;
     std::optional<Clock::TimePoint> restoreTime;
 
-    Fixture()
-    {
+    Fixture() {
         clipboard.contents = usersClipboard();
         keys.onChord = [this](const QString&) { chordTime = clock.now(); };
     }
 
     // Moves time on in steps of one millisecond until `done`, running the scheduled actions.
-    void runUntil(const bool& done, std::chrono::milliseconds limit = 5s)
-    {
+    void runUntil(const bool& done, std::chrono::milliseconds limit = 5s) {
         const auto start = clock.now();
         while (!done && clock.now() - start < limit) {
             if (chordTime) {
-                const int since = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          clock.now() - *chordTime)
-                                          .count());
+                const int since = int(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - *chordTime)
+                        .count());
                 if (auto action = afterChord.find(since); action != afterChord.end()) {
                     auto run = std::move(action->second);
                     afterChord.erase(action);
@@ -58,8 +55,7 @@ struct Fixture {
         }
     }
 
-    std::chrono::milliseconds restoredAfterChord() const
-    {
+    std::chrono::milliseconds restoredAfterChord() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(*restoreTime - *chordTime);
     }
 };
@@ -70,8 +66,7 @@ class tst_PasteboardTextTransfer : public QObject {
     Q_OBJECT
 
 private slots:
-    void copy_textWrittenLater_returnsItAndRestoresTheUsersClipboard()
-    {
+    void copy_textWrittenLater_returnsItAndRestoresTheUsersClipboard() {
         Fixture f;
         f.afterChord[100] = [&] { f.clipboard.takeOwnership(QStringLiteral("  selected\n"), 7); };
         std::optional<Result<QString, SelectionError>> result;
@@ -88,15 +83,13 @@ private slots:
         QCOMPARE(f.keys.calls, (QStringList{QStringLiteral("wait 150"), QStringLiteral("copy")}));
     }
 
-    void copy_nothingCopied_failsAfterTheTimeoutWithoutTouchingTheClipboard_data()
-    {
+    void copy_nothingCopied_failsAfterTheTimeoutWithoutTouchingTheClipboard_data() {
         QTest::addColumn<bool>("copiesEmptyText");
         QTest::newRow("no answer to the chord") << false;
         QTest::newRow("an empty text") << true;
     }
 
-    void copy_nothingCopied_failsAfterTheTimeoutWithoutTouchingTheClipboard()
-    {
+    void copy_nothingCopied_failsAfterTheTimeoutWithoutTouchingTheClipboard() {
         QFETCH(bool, copiesEmptyText);
         Fixture f;
         if (copiesEmptyText)
@@ -117,8 +110,7 @@ private slots:
         QCOMPARE(f.clipboard.contents, usersClipboard());
     }
 
-    void copy_emptyClipboardBefore_isEmptiedAgain()
-    {
+    void copy_emptyClipboardBefore_isEmptiedAgain() {
         Fixture f;
         f.clipboard.contents = {};
         f.afterChord[40] = [&] { f.clipboard.takeOwnership(QStringLiteral("x"), 7); };
@@ -132,8 +124,7 @@ private slots:
         QCOMPARE(f.clipboard.contents, Snapshot{});
     }
 
-    void copy_userHoldsAModifier_waitsAtMostTheModifierWait()
-    {
+    void copy_userHoldsAModifier_waitsAtMostTheModifierWait() {
         Fixture f;
         f.keys.heldFor = 1s;
         f.afterChord[20] = [&] { f.clipboard.takeOwnership(QStringLiteral("x"), 7); };
@@ -150,8 +141,7 @@ private slots:
 
     // The pasted text must stay on the clipboard until the target has fetched it: restoring on
     // a fixed delay let a busy target paste the user's old clipboard over the selection.
-    void paste_restoresOnlyOnceTheTargetFetchedTheText_data()
-    {
+    void paste_restoresOnlyOnceTheTargetFetchedTheText_data() {
         QTest::addColumn<int>("fetchedAt");
         QTest::addColumn<int>("expectedRestore");
         QTest::newRow("fetched at once: never before half a second") << 20 << 500;
@@ -159,8 +149,7 @@ private slots:
         QTest::newRow("never fetched: the cap") << -1 << 3000;
     }
 
-    void paste_restoresOnlyOnceTheTargetFetchedTheText()
-    {
+    void paste_restoresOnlyOnceTheTargetFetchedTheText() {
         QFETCH(int, fetchedAt);
         QFETCH(int, expectedRestore);
         Fixture f;
@@ -187,8 +176,7 @@ private slots:
         QCOMPARE(f.clipboard.contents, usersClipboard());
     }
 
-    void paste_anotherClientWritesMeanwhile_keepsItsContents()
-    {
+    void paste_anotherClientWritesMeanwhile_keepsItsContents() {
         Fixture f;
         f.afterChord[200] = [&] { f.clipboard.takeOwnership(QStringLiteral("tool"), 9); };
         bool done = false;
@@ -203,8 +191,7 @@ private slots:
         QCOMPARE(f.clipboard.string(), std::optional<QString>(QStringLiteral("tool")));
     }
 
-    void paste_quitBeforeTheTargetFetched_restoresAtOnceAndOnlyOnce()
-    {
+    void paste_quitBeforeTheTargetFetched_restoresAtOnceAndOnlyOnce() {
         Fixture f;
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
@@ -222,11 +209,13 @@ private slots:
         QCOMPARE(f.clipboard.restores, 1);
     }
 
-    void paste_writesOneItemWithTheMarkers()
-    {
+    void paste_writesOneItemWithTheMarkers() {
         Fixture f;
         std::optional<Snapshot> pasted;
-        f.afterChord[0] = [&] { pasted = f.clipboard.contents; f.clipboard.fetchText(); };
+        f.afterChord[0] = [&] {
+            pasted = f.clipboard.contents;
+            f.clipboard.fetchText();
+        };
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
             co_await f.transfer.paste(QStringLiteral("traduction"));
@@ -247,8 +236,7 @@ private slots:
         QCOMPARE(f.keys.calls, (QStringList{QStringLiteral("wait 150"), QStringLiteral("paste")}));
     }
 
-    void terminalCopy_readsThePrimarySelectionOnlyFromTheFrontTerminal_data()
-    {
+    void terminalCopy_readsThePrimarySelectionOnlyFromTheFrontTerminal_data() {
         QTest::addColumn<qint32>("owner");
         QTest::addColumn<bool>("expectText");
         QTest::newRow("owned by the terminal") << 1234 << true;
@@ -256,14 +244,15 @@ private slots:
         QTest::newRow("nobody owns it") << 0 << false;
     }
 
-    void terminalCopy_readsThePrimarySelectionOnlyFromTheFrontTerminal()
-    {
+    void terminalCopy_readsThePrimarySelectionOnlyFromTheFrontTerminal() {
         QFETCH(qint32, owner);
         QFETCH(bool, expectText);
         Fixture f;
         f.primary.takeOwnership(QStringLiteral("ls -l"), owner);
         std::optional<Result<QString, SelectionError>> result;
-        auto body = [&]() -> QCoro::Task<> { result = co_await f.transfer.copyTerminalSelection(1234); };
+        auto body = [&]() -> QCoro::Task<> {
+            result = co_await f.transfer.copyTerminalSelection(1234);
+        };
         auto task = body();
         QVERIFY(result);
         QCOMPARE(result->hasValue(), expectText);
@@ -272,8 +261,7 @@ private slots:
         QVERIFY(f.keys.calls.isEmpty());
     }
 
-    void terminalPaste_usesShiftInsertThroughBothSelectionsAndRestoresBoth()
-    {
+    void terminalPaste_usesShiftInsertThroughBothSelectionsAndRestoresBoth() {
         Fixture f;
         f.primary.takeOwnership(QStringLiteral("old primary"), 1234);
         const Snapshot primaryBefore = f.primary.contents;

@@ -20,16 +20,14 @@ struct Fixture {
     SystemSelectionReader reader{front, focus, transfer};
     SystemTextReplacer replacer{front, focus, transfer};
 
-    Result<Selection, SelectionError> read()
-    {
+    Result<Selection, SelectionError> read() {
         std::optional<Result<Selection, SelectionError>> result;
         auto body = [&]() -> QCoro::Task<> { result = co_await reader.read(); };
         auto task = body();
         return *result;
     }
 
-    Result<void, SelectionError> replace(const Selection& selection, const QString& text)
-    {
+    Result<void, SelectionError> replace(const Selection& selection, const QString& text) {
         std::optional<Result<void, SelectionError>> result;
         auto body = [&]() -> QCoro::Task<> { result = co_await replacer.replace(selection, text); };
         auto task = body();
@@ -43,8 +41,7 @@ class tst_SystemSelectionRoad : public QObject {
     Q_OBJECT
 
 private slots:
-    void read_choosesTheRoad_data()
-    {
+    void read_choosesTheRoad_data() {
         QTest::addColumn<bool>("hasElement");
         QTest::addColumn<bool>("electron");
         QTest::addColumn<bool>("terminalWindow");
@@ -54,15 +51,19 @@ private slots:
         QTest::addColumn<bool>("expectAccessibility");
 
         QTest::newRow("accessible text") << true << false << false << false << 7ll << "" << true;
-        QTest::newRow("no focused element") << false << false << false << false << 0ll << "copy" << false;
-        QTest::newRow("caret without selection") << true << false << false << false << 0ll << "copy" << false;
-        QTest::newRow("Electron, even with text") << true << true << false << false << 7ll << "copy" << false;
-        QTest::newRow("terminal window") << false << false << true << false << 0ll << "terminalCopy:1234" << false;
-        QTest::newRow("terminal role") << true << false << false << true << 7ll << "terminalCopy:1234" << false;
+        QTest::newRow("no focused element")
+            << false << false << false << false << 0ll << "copy" << false;
+        QTest::newRow("caret without selection")
+            << true << false << false << false << 0ll << "copy" << false;
+        QTest::newRow("Electron, even with text")
+            << true << true << false << false << 7ll << "copy" << false;
+        QTest::newRow("terminal window")
+            << false << false << true << false << 0ll << "terminalCopy:1234" << false;
+        QTest::newRow("terminal role")
+            << true << false << false << true << 7ll << "terminalCopy:1234" << false;
     }
 
-    void read_choosesTheRoad()
-    {
+    void read_choosesTheRoad() {
         QFETCH(bool, hasElement);
         QFETCH(bool, electron);
         QFETCH(bool, terminalWindow);
@@ -83,7 +84,8 @@ private slots:
         QCOMPARE(selection.processIdentifier, 1234);
         QCOMPARE(selection.windowIdentifier, 77u);
         QCOMPARE(selection.source.isAccessibility(), expectAccessibility);
-        QCOMPARE(f.transfer.calls, expectedCall.isEmpty() ? QStringList() : QStringList{expectedCall});
+        QCOMPARE(f.transfer.calls,
+                 expectedCall.isEmpty() ? QStringList() : QStringList{expectedCall});
         if (expectAccessibility) {
             QCOMPARE(selection.text, QStringLiteral("Bonjour"));
             QCOMPARE(selection.source.range(), std::optional<TextRange>(TextRange{0, 7}));
@@ -93,16 +95,14 @@ private slots:
         }
     }
 
-    void read_secureFieldIsRefusedBeforeAnyCopy_data()
-    {
+    void read_secureFieldIsRefusedBeforeAnyCopy_data() {
         QTest::addColumn<bool>("secureInput");
         QTest::addColumn<bool>("passwordField");
         QTest::newRow("password field") << false << true;
         QTest::newRow("secure keyboard input") << true << false;
     }
 
-    void read_secureFieldIsRefusedBeforeAnyCopy()
-    {
+    void read_secureFieldIsRefusedBeforeAnyCopy() {
         QFETCH(bool, secureInput);
         QFETCH(bool, passwordField);
         Fixture f;
@@ -114,16 +114,14 @@ private slots:
         QVERIFY(f.transfer.calls.isEmpty());
     }
 
-    void read_copyFindsNothing_isNoSelection()
-    {
+    void read_copyFindsNothing_isNoSelection() {
         Fixture f;
         f.focus.hasElement = false;
         f.transfer.copied.clear();
         QCOMPARE(f.read().error(), SelectionError(Kind::noSelection));
     }
 
-    void read_noFrontApplication_usesTheClipboardWithProcessZero()
-    {
+    void read_noFrontApplication_usesTheClipboardWithProcessZero() {
         Fixture f;
         f.front.front = {};
         const auto result = f.read();
@@ -131,16 +129,15 @@ private slots:
         QCOMPARE(f.transfer.calls, QStringList{QStringLiteral("copy")});
     }
 
-    void replace_anotherTargetInFront_writesNothing_data()
-    {
+    void replace_anotherTargetInFront_writesNothing_data() {
         QTest::addColumn<FrontApplication>("atReplacement");
         QTest::newRow("another process") << FrontApplication{999, 77, false, false};
-        QTest::newRow("another window of the same process") << FrontApplication{1234, 78, false, false};
+        QTest::newRow("another window of the same process")
+            << FrontApplication{1234, 78, false, false};
         QTest::newRow("nothing in front") << FrontApplication{};
     }
 
-    void replace_anotherTargetInFront_writesNothing()
-    {
+    void replace_anotherTargetInFront_writesNothing() {
         QFETCH(FrontApplication, atReplacement);
         for (const bool viaAccessibility : {true, false}) {
             Fixture f;
@@ -157,8 +154,7 @@ private slots:
         }
     }
 
-    void replace_accessibilityRoad_data()
-    {
+    void replace_accessibilityRoad_data() {
         QTest::addColumn<bool>("settable");
         QTest::addColumn<bool>("ignoresWrites");
         QTest::addColumn<bool>("rangeKnown");
@@ -166,7 +162,8 @@ private slots:
         QTest::addColumn<QStringList>("expectedTransfer");
         QTest::addColumn<int>("rangesSet");
 
-        QTest::newRow("direct write takes") << true << false << true << "Bonjour the monde" << QStringList() << 0;
+        QTest::newRow("direct write takes")
+            << true << false << true << "Bonjour the monde" << QStringList() << 0;
         QTest::newRow("not settable: pasted, range untouched")
             << false << false << true << "Bonjour le monde" << QStringList{"paste:the"} << 0;
         QTest::newRow("write ignored: range set back, then pasted")
@@ -175,8 +172,7 @@ private slots:
             << true << true << false << "Bonjour le monde" << QStringList{"paste:the"} << 0;
     }
 
-    void replace_accessibilityRoad()
-    {
+    void replace_accessibilityRoad() {
         QFETCH(bool, settable);
         QFETCH(bool, ignoresWrites);
         QFETCH(bool, rangeKnown);
@@ -198,16 +194,14 @@ private slots:
             QCOMPARE(f.focus.rangesSet.first(), (TextRange{8, 2}));
     }
 
-    void replace_clipboardRoad_pastesTheWayItWasRead_data()
-    {
+    void replace_clipboardRoad_pastesTheWayItWasRead_data() {
         QTest::addColumn<bool>("terminal");
         QTest::addColumn<QString>("expectedCall");
         QTest::newRow("application") << false << "paste:the";
         QTest::newRow("terminal") << true << "terminalPaste:the";
     }
 
-    void replace_clipboardRoad_pastesTheWayItWasRead()
-    {
+    void replace_clipboardRoad_pastesTheWayItWasRead() {
         QFETCH(bool, terminal);
         QFETCH(QString, expectedCall);
         Fixture f;
@@ -219,8 +213,7 @@ private slots:
         QCOMPARE(f.transfer.calls, QStringList{expectedCall});
     }
 
-    void replaceViaAccessibility_judgesTheReadBack_data()
-    {
+    void replaceViaAccessibility_judgesTheReadBack_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<qint64>("location");
         QTest::addColumn<qint64>("length");
@@ -231,25 +224,47 @@ private slots:
         QTest::addColumn<Outcome>("expected");
 
         const QString plain = QStringLiteral("Bonjour le monde");
-        QTest::newRow("inserted in place") << plain << 8ll << 2ll << "the" << "writes" << true << true << Outcome::applied;
-        QTest::newRow("reports success, keeps its value") << plain << 8ll << 2ll << "the" << "ignores" << true << true << Outcome::notApplied;
-        QTest::newRow("write fails") << plain << 8ll << 2ll << "the" << "refuses" << true << true << Outcome::notApplied;
-        QTest::newRow("same text as selected, value kept") << plain << 8ll << 2ll << "le" << "ignores" << true << true << Outcome::applied;
-        QTest::newRow("reformats what it got") << plain << 8ll << 2ll << "the" << "upper" << true << true << Outcome::cannotTell;
-        QTest::newRow("range beyond the value, value kept") << plain << 30ll << 2ll << "the" << "ignores" << true << true << Outcome::notApplied;
+        QTest::newRow("inserted in place") << plain << 8ll << 2ll << "the"
+                                           << "writes" << true << true << Outcome::applied;
+        QTest::newRow("reports success, keeps its value")
+            << plain << 8ll << 2ll << "the"
+            << "ignores" << true << true << Outcome::notApplied;
+        QTest::newRow("write fails") << plain << 8ll << 2ll << "the"
+                                     << "refuses" << true << true << Outcome::notApplied;
+        QTest::newRow("same text as selected, value kept")
+            << plain << 8ll << 2ll << "le"
+            << "ignores" << true << true << Outcome::applied;
+        QTest::newRow("reformats what it got") << plain << 8ll << 2ll << "the"
+                                               << "upper" << true << true << Outcome::cannotTell;
+        QTest::newRow("range beyond the value, value kept")
+            << plain << 30ll << 2ll << "the"
+            << "ignores" << true << true << Outcome::notApplied;
         // 😀 is two UTF-16 units; the range counts units.
-        QTest::newRow("non-BMP before the selection") << QStringLiteral("😀😀 le 😀") << 5ll << 2ll << QStringLiteral("𝒳y") << "writes" << true << true << Outcome::applied;
-        QTest::newRow("non-BMP, value kept") << QStringLiteral("😀😀 le 😀") << 5ll << 2ll << QStringLiteral("𝒳y") << "ignores" << true << true << Outcome::notApplied;
+        QTest::newRow("non-BMP before the selection")
+            << QStringLiteral("😀😀 le 😀") << 5ll << 2ll << QStringLiteral("𝒳y") << "writes" << true
+            << true << Outcome::applied;
+        QTest::newRow("non-BMP, value kept")
+            << QStringLiteral("😀😀 le 😀") << 5ll << 2ll << QStringLiteral("𝒳y") << "ignores" << true
+            << true << Outcome::notApplied;
         // The field stores the precomposed form of what it was given: the same text.
-        QTest::newRow("combining mark composed by the field") << QStringLiteral("a b") << 2ll << 1ll << QStringLiteral("e\u0301") << "compose" << true << true << Outcome::applied;
-        QTest::newRow("composed already selected, value kept") << QStringLiteral("x \u00e9 y") << 2ll << 1ll << QStringLiteral("e\u0301") << "ignores" << true << true << Outcome::applied;
-        QTest::newRow("no value: selection still the original") << plain << 8ll << 2ll << "the" << "ignores" << false << true << Outcome::notApplied;
-        QTest::newRow("no range: selection still the original, same replacement") << plain << 8ll << 2ll << "le" << "ignores" << true << false << Outcome::cannotTell;
-        QTest::newRow("no value: selection changed") << plain << 8ll << 2ll << "the" << "writes" << false << true << Outcome::cannotTell;
+        QTest::newRow("combining mark composed by the field")
+            << QStringLiteral("a b") << 2ll << 1ll << QStringLiteral("e\u0301") << "compose" << true
+            << true << Outcome::applied;
+        QTest::newRow("composed already selected, value kept")
+            << QStringLiteral("x \u00e9 y") << 2ll << 1ll << QStringLiteral("e\u0301") << "ignores"
+            << true << true << Outcome::applied;
+        QTest::newRow("no value: selection still the original")
+            << plain << 8ll << 2ll << "the"
+            << "ignores" << false << true << Outcome::notApplied;
+        QTest::newRow("no range: selection still the original, same replacement")
+            << plain << 8ll << 2ll << "le"
+            << "ignores" << true << false << Outcome::cannotTell;
+        QTest::newRow("no value: selection changed")
+            << plain << 8ll << 2ll << "the"
+            << "writes" << false << true << Outcome::cannotTell;
     }
 
-    void replaceViaAccessibility_judgesTheReadBack()
-    {
+    void replaceViaAccessibility_judgesTheReadBack() {
         QFETCH(QString, value);
         QFETCH(qint64, location);
         QFETCH(qint64, length);
@@ -266,7 +281,9 @@ private slots:
         if (behaviour == QLatin1String("upper"))
             f.focus.rewrite = [](const QString& text) { return text.toUpper(); };
         if (behaviour == QLatin1String("compose"))
-            f.focus.rewrite = [](const QString& text) { return text.normalized(QString::NormalizationForm_C); };
+            f.focus.rewrite = [](const QString& text) {
+                return text.normalized(QString::NormalizationForm_C);
+            };
         f.focus.valueReadable = valueReadable;
         const std::optional<TextRange> range =
             rangeReadable ? std::optional<TextRange>(TextRange{location, length}) : std::nullopt;

@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     KeychainStore store(QStringLiteral("merivault.Vernel.bench"));
     if (!store.save(QStringLiteral("bench-key:fx"))) {
@@ -29,7 +28,8 @@ int main(int argc, char* argv[])
         return times[times.size() / 2];
     };
     const double kept = measure([&] { (void)store.read(); }, 50);
-    const double fresh = measure([] { (void)KeychainStore(QStringLiteral("merivault.Vernel.bench")).read(); }, 20);
+    const double fresh =
+        measure([] { (void)KeychainStore(QStringLiteral("merivault.Vernel.bench")).read(); }, 20);
     std::printf("key read, connection kept:  median %.2f ms\n", kept);
     std::printf("key read, fresh connection: median %.2f ms\n", fresh);
     (void)store.remove();

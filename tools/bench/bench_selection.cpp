@@ -25,8 +25,7 @@ namespace {
 
 using Target = TargetApplication::Kind;
 
-double median(QList<double> values)
-{
+double median(QList<double> values) {
     if (values.isEmpty())
         return -1;
     std::sort(values.begin(), values.end());
@@ -34,14 +33,11 @@ double median(QList<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double milliseconds(const QElapsedTimer& timer)
-{
+double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-template<typename T>
-T await(QCoro::Task<T> task)
-{
+template<typename T> T await(QCoro::Task<T> task) {
     std::optional<T> result;
     auto body = [&]() -> QCoro::Task<> { result = co_await task; };
     auto running = body();
@@ -49,13 +45,11 @@ T await(QCoro::Task<T> task)
     return *result;
 }
 
-void settle(int ms)
-{
+void settle(int ms) {
     TargetApplication::waitFor([] { return false; }, ms);
 }
 
-const char* lookupName(AtspiFocusedText::Lookup lookup)
-{
+const char* lookupName(AtspiFocusedText::Lookup lookup) {
     switch (lookup) {
     case AtspiFocusedText::Lookup::focusEvents:
         return "focus events";
@@ -83,13 +77,12 @@ struct Road {
 const QString original = QStringLiteral("Bonjour le monde");
 const QString replaced = QStringLiteral("Bonjour the monde");
 
-bool prepare(TargetApplication& app)
-{
-    return app.setText(QStringLiteral("entry"), original) && app.select(QStringLiteral("entry"), 8, 10);
+bool prepare(TargetApplication& app) {
+    return app.setText(QStringLiteral("entry"), original) &&
+           app.select(QStringLiteral("entry"), 8, 10);
 }
 
-void lookups(Road& road, Target kind, bool large, int rounds)
-{
+void lookups(Road& road, Target kind, bool large, int rounds) {
     TargetApplication app;
     if (!app.startFixture(kind, true, large)) {
         std::printf("  could not start the fixture\n");
@@ -117,8 +110,7 @@ void lookups(Road& road, Target kind, bool large, int rounds)
                 lookupName(cachedPath), median(searched), lookupName(searchPath));
 }
 
-void accessibleRoad(Road& road, Target kind, int rounds)
-{
+void accessibleRoad(Road& road, Target kind, int rounds) {
     TargetApplication app;
     if (!app.startFixture(kind)) {
         std::printf("  could not start the fixture\n");
@@ -146,8 +138,7 @@ void accessibleRoad(Road& road, Target kind, int rounds)
                 accessible, rounds);
 }
 
-void clipboardRoad(Road& road, int rounds)
-{
+void clipboardRoad(Road& road, int rounds) {
     TargetApplication app;
     if (!app.startFixture(Target::gtk, false)) {
         std::printf("  could not start the fixture\n");
@@ -183,8 +174,7 @@ void clipboardRoad(Road& road, int rounds)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     if (qEnvironmentVariableIsEmpty("VERNEL_SOURCE_DIR"))
         qputenv("VERNEL_SOURCE_DIR", VERNEL_BENCH_SOURCE_DIR);

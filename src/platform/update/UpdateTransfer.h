@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "Result.h"
 #include "UpdateEngineOptions.h"
 #include "UpdateError.h"
@@ -10,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
+
+#include <functional>
 
 class QIODevice;
 class QNetworkReply;
