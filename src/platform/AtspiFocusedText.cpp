@@ -72,6 +72,12 @@ template<typename T> struct GObjectRef {
     T* object;
 };
 
+// The element's Text interface; empty when it has none.
+GObjectRef<AtspiText> textOf(const FocusedTextElement& element) {
+    AtspiAccessible* object = objectOf(element);
+    return GObjectRef<AtspiText>(object ? atspi_accessible_get_text_iface(object) : nullptr);
+}
+
 bool hasState(AtspiAccessible* object, AtspiStateType state) {
     GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(object));
     return states && atspi_state_set_contains(states.object, state);
@@ -413,11 +419,8 @@ bool AtspiFocusedText::isTerminal(const FocusedTextElement& element) {
 }
 
 std::optional<QString> AtspiFocusedText::selectedText(const FocusedTextElement& element) {
-    AtspiAccessible* object = objectOf(element);
-    GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
-    if (!text)
-        return std::nullopt;
-    const auto selection = selectionOf(text.object);
+    GObjectRef<AtspiText> text = textOf(element);
+    const auto selection = text ? selectionOf(text.object) : std::nullopt;
     if (!selection)
         return std::nullopt;
     if (selection->first == selection->second)
@@ -426,11 +429,8 @@ std::optional<QString> AtspiFocusedText::selectedText(const FocusedTextElement& 
 }
 
 std::optional<TextRange> AtspiFocusedText::selectedRange(const FocusedTextElement& element) {
-    AtspiAccessible* object = objectOf(element);
-    GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
-    if (!text)
-        return std::nullopt;
-    const auto selection = selectionOf(text.object);
+    GObjectRef<AtspiText> text = textOf(element);
+    const auto selection = text ? selectionOf(text.object) : std::nullopt;
     if (!selection)
         return std::nullopt;
     const std::optional<QString> upToEnd = textBetween(text.object, 0, selection->second);
@@ -441,8 +441,7 @@ std::optional<TextRange> AtspiFocusedText::selectedRange(const FocusedTextElemen
 }
 
 std::optional<QString> AtspiFocusedText::value(const FocusedTextElement& element) {
-    AtspiAccessible* object = objectOf(element);
-    GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
+    GObjectRef<AtspiText> text = textOf(element);
     if (!text)
         return std::nullopt;
     return textBetween(text.object, 0, -1);

@@ -206,14 +206,17 @@ QString KeychainStore::defaultService() {
     return service;
 }
 
-Result<std::optional<QString>, KeychainError> KeychainStore::read() {
-    auto result = readOnce();
-    // A failure may come from a connection that went stale: the next call opens a fresh one.
+// A failure may come from a connection or an item that went stale: the next call starts afresh.
+template<typename R> R KeychainStore::forgettingOnFailure(R result) {
     if (!result) {
         m_connection.reset();
         m_item.reset();
     }
     return result;
+}
+
+Result<std::optional<QString>, KeychainError> KeychainStore::read() {
+    return forgettingOnFailure(readOnce());
 }
 
 namespace {
@@ -282,13 +285,7 @@ Result<std::optional<QString>, KeychainError> KeychainStore::readOnce() {
 
 Result<void, KeychainError> KeychainStore::save(const QString& key) {
     m_item.reset();
-    auto result = saveOnce(key);
-    // A failure may come from a connection that went stale: the next call opens a fresh one.
-    if (!result) {
-        m_connection.reset();
-        m_item.reset();
-    }
-    return result;
+    return forgettingOnFailure(saveOnce(key));
 }
 
 Result<void, KeychainError> KeychainStore::saveOnce(const QString& key) {
@@ -319,13 +316,7 @@ Result<void, KeychainError> KeychainStore::saveOnce(const QString& key) {
 
 Result<void, KeychainError> KeychainStore::remove() {
     m_item.reset();
-    auto result = removeOnce();
-    // A failure may come from a connection that went stale: the next call opens a fresh one.
-    if (!result) {
-        m_connection.reset();
-        m_item.reset();
-    }
-    return result;
+    return forgettingOnFailure(removeOnce());
 }
 
 Result<void, KeychainError> KeychainStore::removeOnce() {

@@ -37,6 +37,7 @@ public:
     static QString defaultService();
 
 private:
+    template<typename R> R forgettingOnFailure(R result);
     Result<std::optional<QString>, KeychainError> readOnce();
     std::optional<Result<std::optional<QString>, KeychainError>> readKnownItem();
     Result<void, KeychainError> saveOnce(const QString& key);
