@@ -97,8 +97,9 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$session_dir/bus")
 start_group openbox --sm-disable >"$session_dir/openbox.log" 2>&1
 wait_for 10 "openbox" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
-# AT-SPI bus
-start_group /usr/libexec/at-spi-bus-launcher --launch-immediately >"$session_dir/atspi.log" 2>&1
+# AT-SPI bus. Its IsEnabled switch lives in GSettings, which without a dconf service on this bus
+# would drop every write: keep it in memory, so that tests can turn accessibility on.
+start_group env GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately >"$session_dir/atspi.log" 2>&1
 wait_for 10 "the AT-SPI bus" has_owner org.a11y.Bus
 
 # Secret Service, unlocked

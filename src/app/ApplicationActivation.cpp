@@ -3,13 +3,12 @@
 #include <QApplication>
 #include <QWidget>
 
-void activateApplication()
-{
+void activateApplication() {
     QWidget* window = QApplication::activeWindow();
     if (!window) {
         for (QWidget* candidate : QApplication::topLevelWidgets()) {
-            if (candidate->isVisible() && candidate->isWindow()
-                && !candidate->windowFlags().testFlag(Qt::Popup)) {
+            if (candidate->isVisible() && candidate->isWindow() &&
+                !candidate->windowFlags().testFlag(Qt::Popup)) {
                 window = candidate;
                 break;
             }

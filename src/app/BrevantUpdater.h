@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SoftwareUpdating.h"
+#include "UserDefaults.h"
 #include "update/StandardUserDriverDelegate.h"
-#include "update/UpdateDefaults.h"
 #include "update/UpdaterControlling.h"
 
 #include <QMetaObject>
@@ -50,7 +50,7 @@ public:
 
     static std::function<void()> activateApplicationDefault();
     // The program's engine: the build's feed and key, the system clocks, its own windows.
-    static ControllerFactory standardControllerFactory(UpdateDefaults& defaults);
+    static ControllerFactory standardControllerFactory(UserDefaults& defaults);
 
 private:
     std::unique_ptr<UserDriverDelegate> m_userDriverDelegate;

@@ -1,5 +1,6 @@
 #include "AtspiFocusedText.h"
 
+#include "SelectionSplice.h"
 #include "TextOffsets.h"
 
 // libatspi's headers use `signals` as a name.
@@ -7,6 +8,8 @@
 #include <atspi/atspi.h>
 
 namespace {
+
+AtspiRole roleOf(AtspiAccessible* object);
 
 // What backs a FocusedTextElement here: one reference to an accessible object.
 class AtspiElementHandle final : public FocusedTextElement::Handle {
@@ -20,14 +23,27 @@ public:
     AtspiElementHandle& operator=(const AtspiElementHandle&) = delete;
 
     AtspiAccessible* object() const { return m_object; }
+    // An object's role never changes: asked once.
+    AtspiRole role() const
+    {
+        if (!m_role)
+            m_role = roleOf(m_object);
+        return *m_role;
+    }
 
 private:
     AtspiAccessible* m_object;
+    mutable std::optional<AtspiRole> m_role;
 };
+
+AtspiElementHandle* handleOf(const FocusedTextElement& element)
+{
+    return dynamic_cast<AtspiElementHandle*>(element.handle());
+}
 
 AtspiAccessible* objectOf(const FocusedTextElement& element)
 {
-    auto* handle = dynamic_cast<AtspiElementHandle*>(element.handle());
+    AtspiElementHandle* handle = handleOf(element);
     return handle ? handle->object() : nullptr;
 }
 
@@ -74,9 +90,23 @@ AtspiRole roleOf(AtspiAccessible* object)
     return error.failed() ? ATSPI_ROLE_INVALID : role;
 }
 
-bool isMenu(AtspiRole role)
+// Parts of a window that never hold the focused text: menus, and leaves that have no editable
+// text. The role is fetched once and then kept by libatspi, so skipping them costs no request.
+bool isSkipped(AtspiRole role)
 {
     switch (role) {
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case ATSPI_ROLE_CHECK_BOX:
+    case ATSPI_ROLE_RADIO_BUTTON:
+    case ATSPI_ROLE_ICON:
+    case ATSPI_ROLE_IMAGE:
+    case ATSPI_ROLE_SEPARATOR:
+    case ATSPI_ROLE_SCROLL_BAR:
+    case ATSPI_ROLE_SLIDER:
+    case ATSPI_ROLE_PROGRESS_BAR:
+    case ATSPI_ROLE_STATIC:
     case ATSPI_ROLE_MENU:
     case ATSPI_ROLE_MENU_BAR:
     case ATSPI_ROLE_MENU_ITEM:
@@ -128,32 +158,34 @@ std::optional<std::pair<int, int>> selectionOf(AtspiText* text)
     return std::pair<int, int>{caret, caret};
 }
 
-// The deepest-first search of a window for the focused object with text: hidden parts and menus
-// are skipped, as are the children of objects that manage their own (large tables and lists).
+// The depth-first search of a window for the focused object with text: hidden parts, menus and
+// plain leaves are skipped, as are the children of objects that manage their own (large tables and
+// lists). Toolkits may mark ancestors of the focused widget focused too (Qt does): the deepest
+// focused object with text wins.
 AtspiAccessible* findFocusedText(AtspiAccessible* node, int depth)
 {
+    if (depth > 0 && isSkipped(roleOf(node)))
+        return nullptr;
     GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(node));
     if (!states || atspi_state_set_contains(states.object, ATSPI_STATE_DEFUNCT))
         return nullptr;
     if (depth > 0 && !atspi_state_set_contains(states.object, ATSPI_STATE_SHOWING))
         return nullptr;
-    if (isMenu(roleOf(node)))
-        return nullptr;
-    const bool focused = atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSED);
-    if (focused && hasText(node))
-        return ATSPI_ACCESSIBLE(g_object_ref(node));
-    if (atspi_state_set_contains(states.object, ATSPI_STATE_MANAGES_DESCENDANTS) || depth > 64)
-        return nullptr;
-    CallError error;
-    const int count = atspi_accessible_get_child_count(node, &error);
-    for (int i = 0; i < count && !error.failed(); ++i) {
-        GObjectRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, &error));
-        if (!child)
-            continue;
-        if (AtspiAccessible* found = findFocusedText(child.object, depth + 1))
-            return found;
+    const bool focusedText =
+        atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSED) && hasText(node);
+    AtspiAccessible* found = nullptr;
+    if (!atspi_state_set_contains(states.object, ATSPI_STATE_MANAGES_DESCENDANTS) && depth < 64) {
+        CallError error;
+        const int count = atspi_accessible_get_child_count(node, &error);
+        for (int i = 0; i < count && !error.failed() && !found; ++i) {
+            GObjectRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, &error));
+            if (child)
+                found = findFocusedText(child.object, depth + 1);
+        }
     }
-    return nullptr;
+    if (!found && focusedText)
+        found = ATSPI_ACCESSIBLE(g_object_ref(node));
+    return found;
 }
 
 // One request to the application, which searches its own tree; toolkits without the Collection
@@ -223,6 +255,8 @@ AtspiFocusedText::~AtspiFocusedText()
     }
     for (AtspiAccessible* application : std::as_const(m_applications))
         g_object_unref(application);
+    for (auto it = m_isQtByApplication.cbegin(); it != m_isQtByApplication.cend(); ++it)
+        g_object_unref(it.key());
     if (m_desktop)
         g_object_unref(m_desktop);
 }
@@ -269,12 +303,8 @@ AtspiAccessible* AtspiFocusedText::applicationOf(qint32 processIdentifier)
 {
     if (processIdentifier <= 0 || !m_desktop)
         return nullptr;
-    if (AtspiAccessible* known = m_applications.value(processIdentifier)) {
-        if (!hasState(known, ATSPI_STATE_DEFUNCT))
-            return known;
-        m_applications.remove(processIdentifier);
-        g_object_unref(known);
-    }
+    if (AtspiAccessible* known = m_applications.value(processIdentifier))
+        return known;
     CallError error;
     const int count = atspi_accessible_get_child_count(m_desktop, &error);
     for (int i = 0; i < count && !error.failed(); ++i) {
@@ -314,7 +344,23 @@ std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 proces
         m_lastLookup = Lookup::focusEvents;
         return element;
     }
-    return searchActiveWindow(processIdentifier);
+    if (auto element = searchActiveWindow(processIdentifier))
+        return element;
+    // The application kept for this process may have gone (and its process id been reused).
+    if (hasState(application, ATSPI_STATE_DEFUNCT)) {
+        forgetApplication(processIdentifier);
+        if (applicationOf(processIdentifier))
+            return searchActiveWindow(processIdentifier);
+    }
+    return std::nullopt;
+}
+
+void AtspiFocusedText::forgetApplication(qint32 processIdentifier)
+{
+    if (AtspiAccessible* application = m_applications.take(processIdentifier))
+        g_object_unref(application);
+    // New applications may be missing from the desktop's list as libatspi kept it.
+    atspi_accessible_clear_cache(m_desktop);
 }
 
 std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 processIdentifier)
@@ -336,6 +382,8 @@ std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 pr
     }
     AtspiAccessible* found = nullptr;
     for (AtspiAccessible* window : std::as_const(windows)) {
+        // The application's own search (Collection) costs one request however large the
+        // window; toolkits without it are walked, pruned.
         if (!found) {
             found = collectFocusedText(window);
             m_lastLookup = found ? Lookup::collection : m_lastLookup;
@@ -353,16 +401,36 @@ std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 pr
     return element;
 }
 
+// The length of an inserted text counts differently in Qt: see insertText.
+bool AtspiFocusedText::isQtApplication(AtspiAccessible* object)
+{
+    CallError error;
+    AtspiAccessible* application = atspi_accessible_get_application(object, &error);
+    if (!application)
+        return false;
+    const auto known = m_isQtByApplication.constFind(application);
+    if (known != m_isQtByApplication.cend()) {
+        g_object_unref(application);
+        return known.value();
+    }
+    // The toolkit's name is a property of the application's root object.
+    gchar* name = atspi_accessible_get_toolkit_name(application, &error);
+    const bool qt = name && qstrcmp(name, "Qt") == 0;
+    g_free(name);
+    m_isQtByApplication.insert(application, qt); // keeps the reference
+    return qt;
+}
+
 bool AtspiFocusedText::isSecure(const FocusedTextElement& element)
 {
-    AtspiAccessible* object = objectOf(element);
-    return object && roleOf(object) == ATSPI_ROLE_PASSWORD_TEXT;
+    AtspiElementHandle* handle = handleOf(element);
+    return handle && handle->role() == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
 bool AtspiFocusedText::isTerminal(const FocusedTextElement& element)
 {
-    AtspiAccessible* object = objectOf(element);
-    return object && roleOf(object) == ATSPI_ROLE_TERMINAL;
+    AtspiElementHandle* handle = handleOf(element);
+    return handle && handle->role() == ATSPI_ROLE_TERMINAL;
 }
 
 std::optional<QString> AtspiFocusedText::selectedText(const FocusedTextElement& element)
@@ -413,10 +481,23 @@ bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element)
     return editable && hasState(object, ATSPI_STATE_EDITABLE);
 }
 
-// The bus has no "set the selected text": it is a delete, then an insert, whose length counts
-// bytes while its position counts characters. When the insert fails after the delete, the
-// original text goes back first, so that a fallback paste never lands on a field that has lost
-// the user's text.
+namespace {
+
+// The length that goes with an inserted text counts bytes for GTK (whose bridge hands it to
+// gtk_editable_insert_text) but UTF-16 units for Qt, which cuts or pads the text to that many
+// units: a byte count would pad non-ASCII text with garbage there.
+bool insertText(AtspiEditableText* editable, int position, const QString& text, bool qt)
+{
+    const QByteArray bytes = text.toUtf8();
+    const int length = qt ? int(text.size()) : int(bytes.size());
+    CallError error;
+    return atspi_editable_text_insert_text(editable, position, bytes.constData(), length, &error)
+           && !error.failed();
+}
+
+} // namespace
+
+// The bus has no "set the selected text": a delete, then an insert (SelectionSplice).
 bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const QString& replacement)
 {
     AtspiAccessible* object = objectOf(element);
@@ -428,29 +509,19 @@ bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const 
     const auto selection = selectionOf(text.object);
     if (!selection)
         return false;
-    const auto [start, end] = *selection;
-    std::optional<QString> original;
-    if (end > start) {
-        original = textBetween(text.object, start, end);
-        if (!original)
-            return false;
-        CallError error;
-        if (!atspi_editable_text_delete_text(editable.object, start, end, &error) || error.failed())
-            return false;
-    }
-    const QByteArray bytes = replacement.toUtf8();
-    CallError error;
-    if (atspi_editable_text_insert_text(editable.object, start, bytes.constData(), int(bytes.size()),
-                                        &error)
-        && !error.failed())
-        return true;
-    if (original) {
-        const QByteArray originalBytes = original->toUtf8();
-        CallError restoreError;
-        atspi_editable_text_insert_text(editable.object, start, originalBytes.constData(),
-                                        int(originalBytes.size()), &restoreError);
-    }
-    return false;
+    const bool qt = isQtApplication(object);
+    const SelectionSplice splice{
+        [&](int from, int to) { return textBetween(text.object, from, to); },
+        [&](int from, int to) {
+            CallError error;
+            return atspi_editable_text_delete_text(editable.object, from, to, &error)
+                   && !error.failed();
+        },
+        [&](int position, const QString& inserted) {
+            return insertText(editable.object, position, inserted, qt);
+        },
+    };
+    return splice.replace(selection->first, selection->second, replacement);
 }
 
 bool AtspiFocusedText::setSelectedRange(const FocusedTextElement& element, TextRange range)

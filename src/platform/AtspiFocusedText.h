@@ -49,11 +49,14 @@ private:
     static void onFocusEvent(AtspiEvent* event, void* self);
     void noteFocus(AtspiAccessible* source, bool focused);
     AtspiAccessible* applicationOf(qint32 processIdentifier);
+    void forgetApplication(qint32 processIdentifier);
     std::optional<FocusedTextElement> fromFocusEvents(AtspiAccessible* application);
+    bool isQtApplication(AtspiAccessible* object);
 
     AtspiAccessible* m_desktop = nullptr;
     AtspiEventListener* m_listener = nullptr;
     QHash<qint32, AtspiAccessible*> m_applications; // held references
     QHash<AtspiAccessible*, AtspiAccessible*> m_focusedByApplication; // held references
+    QHash<AtspiAccessible*, bool> m_isQtByApplication;                 // held keys
     Lookup m_lastLookup = Lookup::none;
 };

@@ -18,7 +18,8 @@ Result<void, HotKeyError> HotKeyController::registerHotKey(const KeyCombination&
                                                            Action action) {
     m_center.unregisterAll();
     m_suspended = false;
-    const auto registered = m_center.registerHotKey(combination.keyCode, combination.modifiers, action);
+    const auto registered =
+        m_center.registerHotKey(combination.keyCode, combination.modifiers, action);
     if (!registered) {
         restorePrevious();
         return fail(registered.error());
@@ -49,8 +50,8 @@ void HotKeyController::restorePrevious() {
 void HotKeyController::registerActiveAgain() {
     if (!m_activeCombination || !m_action)
         return;
-    const auto registered =
-        m_center.registerHotKey(m_activeCombination->keyCode, m_activeCombination->modifiers, m_action);
+    const auto registered = m_center.registerHotKey(m_activeCombination->keyCode,
+                                                    m_activeCombination->modifiers, m_action);
     if (!registered)
         dropBinding(registered.error());
 }

@@ -8,7 +8,9 @@ class HotKeyError {
 public:
     enum class Kind { registrationFailed, alreadyTaken };
 
-    static HotKeyError registrationFailed(qint32 status) { return {Kind::registrationFailed, status}; }
+    static HotKeyError registrationFailed(qint32 status) {
+        return {Kind::registrationFailed, status};
+    }
     static HotKeyError alreadyTaken() { return {Kind::alreadyTaken, 0}; }
 
     HotKeyError() = default;

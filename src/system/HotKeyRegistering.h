@@ -16,9 +16,8 @@ public:
 
     // Registers one hot key for a macOS virtual key code and the four modifier members (bits
     // beyond them are ignored). Synchronous: on failure nothing stays registered for it.
-    virtual Result<void, HotKeyError> registerHotKey(quint32 keyCode,
-                                                     KeyCombination::Modifiers modifiers,
-                                                     Action action) = 0;
+    virtual Result<void, HotKeyError>
+    registerHotKey(quint32 keyCode, KeyCombination::Modifiers modifiers, Action action) = 0;
 
     // Unregisters every hot key of this center. Never fails.
     virtual void unregisterAll() = 0;

@@ -36,9 +36,8 @@ void ShortcutRecorder::begin() {
     if (m_onBegin)
         m_onBegin();
     QPointer<ShortcutRecorder> recorder(this);
-    m_monitor = m_monitoring.addMonitor([recorder](const MonitoredKeyEvent& event) {
-        return recorder && recorder->handle(event);
-    });
+    m_monitor = m_monitoring.addMonitor(
+        [recorder](const MonitoredKeyEvent& event) { return recorder && recorder->handle(event); });
 }
 
 void ShortcutRecorder::end() {

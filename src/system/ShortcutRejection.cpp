@@ -15,7 +15,8 @@ QString ShortcutRejection::message() const {
     switch (m_kind) {
     case Kind::reservedBySystem:
         if (m_name)
-            return LocalizedFormat::withString(tr("Ce raccourci est réservé à macOS (%@)."), *m_name);
+            return LocalizedFormat::withString(tr("Ce raccourci est réservé à macOS (%@)."),
+                                               *m_name);
         return tr("Ce raccourci est réservé à macOS.");
     case Kind::missingModifier:
         return tr("Ajoutez au moins une touche ⌃, ⌥ ou ⌘.");
@@ -27,8 +28,9 @@ QString ShortcutRejection::message() const {
     return {};
 }
 
-std::optional<ShortcutRejection> ShortcutRejection::validate(const KeyCombination& combination,
-                                                             const QList<ReservedShortcut>& reserved) {
+std::optional<ShortcutRejection>
+ShortcutRejection::validate(const KeyCombination& combination,
+                            const QList<ReservedShortcut>& reserved) {
     // A stored value may carry bits beyond the four members; they are never registered, so the
     // combination is judged as what would be registered.
     const Modifiers modifiers = combination.modifiers & allMembers;

@@ -86,7 +86,12 @@ SystemTextReplacer::replaceViaAccessibility(const QString& replacement,
                 return selected && sameText(*selected, replacement) ? Outcome::applied
                                                                     : Outcome::notApplied;
             }
-            return foundInPlace ? Outcome::applied : Outcome::cannotTell;
+            // A field may store another canonical form of what it was given (composed accents):
+            // the whole value then still reads as the plain insertion.
+            const QString spliced = QString(*before).replace(range->location, range->length,
+                                                             replacement);
+            return foundInPlace || sameText(*after, spliced) ? Outcome::applied
+                                                             : Outcome::cannotTell;
         }
     }
 

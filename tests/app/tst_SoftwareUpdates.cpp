@@ -29,8 +29,7 @@ class tst_SoftwareUpdates : public QObject {
     Q_OBJECT
 
 private slots:
-    void bridge_buildsTheEngineUnstartedAroundItsDelegate()
-    {
+    void bridge_buildsTheEngineUnstartedAroundItsDelegate() {
         Bridge bridge;
         QVERIFY(bridge.controller);
         QCOMPARE(bridge.delegateGiven, &bridge.updater.userDriverDelegate());
@@ -39,8 +38,7 @@ private slots:
         QVERIFY(!bridge.updater.onCanCheckForUpdatesChange());
     }
 
-    void bridge_passesSettingAndCheckToTheEngine()
-    {
+    void bridge_passesSettingAndCheckToTheEngine() {
         Bridge bridge;
         bridge.controller->automaticChecks = false;
         QVERIFY(!bridge.updater.automaticallyChecksForUpdates());
@@ -50,8 +48,7 @@ private slots:
         QCOMPARE(bridge.controller->checkCount, 1);
     }
 
-    void bridge_mirrorFollowsEveryCanCheckChange()
-    {
+    void bridge_mirrorFollowsEveryCanCheckChange() {
         Bridge bridge;
         AppUpdater mirror(bridge.updater);
         QSignalSpy spy(&mirror, &AppUpdater::canCheckForUpdatesChanged);
@@ -65,19 +62,15 @@ private slots:
         QCOMPARE(spy.count(), 3);
     }
 
-    void bridge_changeAfterTheMirrorIsGone_isIgnored()
-    {
+    void bridge_changeAfterTheMirrorIsGone_isIgnored() {
         Bridge bridge;
-        {
-            AppUpdater mirror(bridge.updater);
-        }
+        { AppUpdater mirror(bridge.updater); }
         QVERIFY(bridge.updater.onCanCheckForUpdatesChange());
         bridge.controller->setCanCheck(true); // must not reach the destroyed mirror
         QVERIFY(bridge.updater.canCheckForUpdates());
     }
 
-    void delegate_activatesOnlyForAnUpdateFromTheUsersCheck_data()
-    {
+    void delegate_activatesOnlyForAnUpdateFromTheUsersCheck_data() {
         QTest::addColumn<bool>("handledByDriver");
         QTest::addColumn<bool>("userInitiated");
         QTest::addColumn<int>("activations");
@@ -87,8 +80,7 @@ private slots:
         QTest::newRow("neither") << false << false << 0;
     }
 
-    void delegate_activatesOnlyForAnUpdateFromTheUsersCheck()
-    {
+    void delegate_activatesOnlyForAnUpdateFromTheUsersCheck() {
         QFETCH(bool, handledByDriver);
         QFETCH(bool, userInitiated);
         QFETCH(int, activations);
@@ -99,8 +91,7 @@ private slots:
         QCOMPARE(bridge.activations, activations);
     }
 
-    void mirror_copiesTheEngineAndReplacesItsHandler()
-    {
+    void mirror_copiesTheEngineAndReplacesItsHandler() {
         FakeSoftwareUpdating engine;
         engine.setCanCheck(true);
         engine.automaticChecks = true;
@@ -117,8 +108,7 @@ private slots:
         QVERIFY(!mirror.canCheckForUpdates());
     }
 
-    void mirror_everyAssignmentReachesTheEngine_observersOnlyOnChange()
-    {
+    void mirror_everyAssignmentReachesTheEngine_observersOnlyOnChange() {
         FakeSoftwareUpdating engine;
         engine.automaticChecks = true;
         AppUpdater mirror(engine);
@@ -134,8 +124,7 @@ private slots:
         QVERIFY(!mirror.automaticallyChecksForUpdates());
     }
 
-    void button_whileTheEngineCannotCheck_isDisabledAndDoesNothing()
-    {
+    void button_whileTheEngineCannotCheck_isDisabledAndDoesNothing() {
         FakeSoftwareUpdating engine;
         AppUpdater mirror(engine);
         int activations = 0;
@@ -148,8 +137,7 @@ private slots:
         QCOMPARE(engine.checkCount, 0);
     }
 
-    void button_activatesTheApplicationBeforeTheCheck()
-    {
+    void button_activatesTheApplicationBeforeTheCheck() {
         FakeSoftwareUpdating engine;
         AppUpdater mirror(engine);
         QStringList steps;

@@ -10,25 +10,21 @@ class FakeSoftwareUpdating final : public SoftwareUpdating {
 public:
     bool canCheckForUpdates() const override { return m_canCheck; }
     bool automaticallyChecksForUpdates() const override { return automaticChecks; }
-    void setAutomaticallyChecksForUpdates(bool enabled) override
-    {
+    void setAutomaticallyChecksForUpdates(bool enabled) override {
         automaticChecks = enabled;
         automaticWrites.push_back(enabled);
     }
     const CanCheckHandler& onCanCheckForUpdatesChange() const override { return m_handler; }
-    void setOnCanCheckForUpdatesChange(CanCheckHandler handler) override
-    {
+    void setOnCanCheckForUpdatesChange(CanCheckHandler handler) override {
         m_handler = std::move(handler);
     }
-    void checkForUpdates() override
-    {
+    void checkForUpdates() override {
         ++checkCount;
         if (onCheck)
             onCheck();
     }
 
-    void setCanCheck(bool canCheck)
-    {
+    void setCanCheck(bool canCheck) {
         m_canCheck = canCheck;
         if (m_handler)
             m_handler(canCheck);

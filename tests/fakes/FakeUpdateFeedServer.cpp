@@ -3,8 +3,7 @@
 #include <QTcpSocket>
 
 FakeUpdateFeedServer::FakeUpdateFeedServer(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     if (!m_server.listen(QHostAddress::LocalHost))
         qFatal("the feed server cannot listen on the loopback interface");
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -15,18 +14,15 @@ FakeUpdateFeedServer::FakeUpdateFeedServer(QObject* parent)
     });
 }
 
-QUrl FakeUpdateFeedServer::url(const QString& path) const
-{
+QUrl FakeUpdateFeedServer::url(const QString& path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
 }
 
-void FakeUpdateFeedServer::respond(const QString& path, Response response)
-{
+void FakeUpdateFeedServer::respond(const QString& path, Response response) {
     m_responses.insert(path, std::move(response));
 }
 
-void FakeUpdateFeedServer::serve(QTcpSocket* socket)
-{
+void FakeUpdateFeedServer::serve(QTcpSocket* socket) {
     QByteArray request = socket->property("request").toByteArray() + socket->readAll();
     socket->setProperty("request", request);
     const qsizetype end = request.indexOf("\r\n\r\n");

@@ -26,7 +26,9 @@ public:
     // The address of `path` on this server ("http://127.0.0.1:<port><path>").
     QUrl url(const QString& path) const;
     void respond(const QString& path, Response response);
-    void respond(const QString& path, const QByteArray& body) { respond(path, Response{200, body, {}}); }
+    void respond(const QString& path, const QByteArray& body) {
+        respond(path, Response{200, body, {}});
+    }
 
     const QStringList& requestedPaths() const { return m_requested; }
 

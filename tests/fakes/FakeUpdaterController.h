@@ -9,23 +9,19 @@ class FakeUpdaterController final : public UpdaterControlling {
 
 public:
     explicit FakeUpdaterController(StandardUserDriverDelegate* delegate = nullptr)
-        : m_delegate(delegate)
-    {
-    }
+        : m_delegate(delegate) {}
 
     void startUpdater() override { ++startCount; }
     bool canCheckForUpdates() const override { return m_canCheck; }
     bool automaticallyChecksForUpdates() const override { return automaticChecks; }
-    void setAutomaticallyChecksForUpdates(bool enabled) override
-    {
+    void setAutomaticallyChecksForUpdates(bool enabled) override {
         automaticChecks = enabled;
         automaticWrites.push_back(enabled);
     }
     void checkForUpdates() override { ++checkCount; }
 
     // Changes the can-check state and notifies, like the engine does.
-    void setCanCheck(bool canCheck)
-    {
+    void setCanCheck(bool canCheck) {
         if (m_canCheck == canCheck)
             return;
         m_canCheck = canCheck;

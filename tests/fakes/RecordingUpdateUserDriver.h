@@ -10,40 +10,34 @@
 class RecordingUpdateUserDriver final : public UpdateUserDriver {
 public:
     struct Shown {
-        QString kind; // "updateFound", "upToDate", "checkFailed", "downloading", "saved", "installFailed"
+        QString kind; // "updateFound", "upToDate", "checkFailed", "downloading", "saved",
+                      // "installFailed"
         QString text; // the version found, the installed version, the message or the file path
         std::optional<Presentation> presentation;
     };
 
     void showUpdateFound(const UpdateRelease& release, const QString&, Presentation presentation,
-                         std::function<void()> install) override
-    {
+                         std::function<void()> install) override {
         shown.push_back({QStringLiteral("updateFound"), release.version.toString(), presentation});
         installLast = std::move(install);
     }
-    void showUpToDate(const QString& installedVersion) override
-    {
+    void showUpToDate(const QString& installedVersion) override {
         shown.push_back({QStringLiteral("upToDate"), installedVersion, std::nullopt});
     }
-    void showCheckFailed(const QString& message) override
-    {
+    void showCheckFailed(const QString& message) override {
         shown.push_back({QStringLiteral("checkFailed"), message, std::nullopt});
     }
-    void showDownloading(const UpdateRelease& release) override
-    {
+    void showDownloading(const UpdateRelease& release) override {
         shown.push_back({QStringLiteral("downloading"), release.version.toString(), std::nullopt});
     }
-    void showDownloadSaved(const QString& filePath) override
-    {
+    void showDownloadSaved(const QString& filePath) override {
         shown.push_back({QStringLiteral("saved"), filePath, std::nullopt});
     }
-    void showInstallFailed(const QString& message) override
-    {
+    void showInstallFailed(const QString& message) override {
         shown.push_back({QStringLiteral("installFailed"), message, std::nullopt});
     }
 
-    QStringList kinds() const
-    {
+    QStringList kinds() const {
         QStringList result;
         for (const Shown& s : shown)
             result << s.kind;

@@ -1,6 +1,6 @@
 #include "FakeClock.h"
 #include "FakeUpdateFeedServer.h"
-#include "InMemoryUpdateDefaults.h"
+#include "InMemoryUserDefaults.h"
 #include "RecordingUpdateUserDriver.h"
 #include "UpdateSigningKey.h"
 #include "update/StandardUpdaterController.h"
@@ -23,15 +23,13 @@ namespace {
 class RecordingDelegate final : public StandardUserDriverDelegate {
 public:
     bool offersGentleReminders() const override { return true; }
-    void willShowUpdate(bool handledByDriver, bool userInitiated) override
-    {
+    void willShowUpdate(bool handledByDriver, bool userInitiated) override {
         calls.push_back({handledByDriver, userInitiated});
     }
     std::vector<std::pair<bool, bool>> calls;
 };
 
-QStringList filesIn(const QString& folder)
-{
+QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
@@ -56,7 +54,7 @@ class tst_UpdateEngine : public QObject {
     std::unique_ptr<QTemporaryDir> downloads;
     std::unique_ptr<QTemporaryDir> temporary;
     std::unique_ptr<UpdateSigningKey> key;
-    InMemoryUpdateDefaults defaults;
+    std::unique_ptr<InMemoryUserDefaults> defaults;
     FakeClock clock;
     QDateTime wallNow;
     RecordingDelegate delegate;
@@ -64,8 +62,7 @@ class tst_UpdateEngine : public QObject {
     OpenedUrls opened;
     QByteArray previousTmpdir;
 
-    UpdateEngineOptions options(const QString& installed = QStringLiteral("1.0"))
-    {
+    UpdateEngineOptions options(const QString& installed = QStringLiteral("1.0")) {
         UpdateEngineOptions result;
         result.feedUrl = server->url(QStringLiteral("/feed.json"));
         result.publicKey = key->publicKey();
@@ -75,18 +72,16 @@ class tst_UpdateEngine : public QObject {
         return result;
     }
 
-    std::unique_ptr<StandardUpdaterController> makeEngine(UpdateEngineOptions engineOptions)
-    {
+    std::unique_ptr<StandardUpdaterController> makeEngine(UpdateEngineOptions engineOptions) {
         auto recording = std::make_unique<RecordingUpdateUserDriver>();
         driver = recording.get();
         return std::make_unique<StandardUpdaterController>(
-            std::move(engineOptions), defaults, clock, [this] { return wallNow; }, &delegate,
+            std::move(engineOptions), *defaults, clock, [this] { return wallNow; }, &delegate,
             std::move(recording));
     }
 
     // A release whose download is served at /vernel_<version>.deb, signed by `key`.
-    QJsonObject publishRelease(const QString& version)
-    {
+    QJsonObject publishRelease(const QString& version) {
         const QString path = QStringLiteral("/vernel_%1.deb").arg(version);
         const QByteArray data = QByteArray("package ") + version.toUtf8() + QByteArray(4000, '.');
         server->respond(path, data);
@@ -99,32 +94,29 @@ class tst_UpdateEngine : public QObject {
         };
     }
 
-    void publishFeed(const QJsonArray& releases)
-    {
-        server->respond(QStringLiteral("/feed.json"),
-                        QJsonDocument(QJsonObject{{QStringLiteral("releases"), releases}}).toJson());
+    void publishFeed(const QJsonArray& releases) {
+        server->respond(
+            QStringLiteral("/feed.json"),
+            QJsonDocument(QJsonObject{{QStringLiteral("releases"), releases}}).toJson());
     }
 
     // Both clocks move on together.
-    void pass(std::chrono::milliseconds duration)
-    {
+    void pass(std::chrono::milliseconds duration) {
         wallNow = wallNow.addMSecs(duration.count());
         clock.advance(duration);
     }
 
-    int feedRequests() const
-    {
+    int feedRequests() const {
         return int(server->requestedPaths().count(QStringLiteral("/feed.json")));
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         server = std::make_unique<FakeUpdateFeedServer>();
         downloads = std::make_unique<QTemporaryDir>();
         temporary = std::make_unique<QTemporaryDir>();
         key = std::make_unique<UpdateSigningKey>();
-        defaults.values.clear();
+        defaults = std::make_unique<InMemoryUserDefaults>();
         delegate.calls.clear();
         opened.urls.clear();
         wallNow = QDateTime(QDate(2026, 12, 19), QTime(8, 0), Qt::UTC);
@@ -134,14 +126,12 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         qputenv("TMPDIR", previousTmpdir);
     }
 
-    void canCheck_onlyWhenStartedIdleAndWithAFeed()
-    {
+    void canCheck_onlyWhenStartedIdleAndWithAFeed() {
         auto engine = makeEngine(options());
         QSignalSpy changes(engine.get(), &UpdaterControlling::canCheckForUpdatesChanged);
         QVERIFY(!engine->canCheckForUpdates());
@@ -163,21 +153,24 @@ private slots:
         QVERIFY(!withoutFeed->canCheckForUpdates());
     }
 
-    void userCheck_showsItsResultInFront_data()
-    {
+    void userCheck_showsItsResultInFront_data() {
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QStringList>("published");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("text");
-        QTest::newRow("newer") << "1.0" << QStringList{"0.9", "1.1"} << "updateFound" << "1.1";
-        QTest::newRow("equal") << "1.1" << QStringList{"1.1"} << "upToDate" << "1.1";
-        QTest::newRow("older") << "1.1" << QStringList{"1.0"} << "upToDate" << "1.1";
-        QTest::newRow("1.10 against 1.9") << "1.9" << QStringList{"1.10"} << "updateFound" << "1.10";
-        QTest::newRow("1.9 against 1.10") << "1.10" << QStringList{"1.9"} << "upToDate" << "1.10";
+        QTest::newRow("newer") << "1.0" << QStringList{"0.9", "1.1"} << "updateFound"
+                               << "1.1";
+        QTest::newRow("equal") << "1.1" << QStringList{"1.1"} << "upToDate"
+                               << "1.1";
+        QTest::newRow("older") << "1.1" << QStringList{"1.0"} << "upToDate"
+                               << "1.1";
+        QTest::newRow("1.10 against 1.9") << "1.9" << QStringList{"1.10"} << "updateFound"
+                                          << "1.10";
+        QTest::newRow("1.9 against 1.10") << "1.10" << QStringList{"1.9"} << "upToDate"
+                                          << "1.10";
     }
 
-    void userCheck_showsItsResultInFront()
-    {
+    void userCheck_showsItsResultInFront() {
         QFETCH(QString, installed);
         QFETCH(QStringList, published);
         QFETCH(QString, shown);
@@ -199,33 +192,36 @@ private slots:
         } else {
             QVERIFY(delegate.calls.empty());
         }
-        QVERIFY(defaults.stringValue(StandardUpdaterController::lastCheckKey));
+        QVERIFY(defaults->contains(StandardUpdaterController::lastCheckKey));
     }
 
-    void userCheck_refusedFeed_isReportedAndNothingIsOffered_data()
-    {
+    void userCheck_refusedFeed_isReportedAndNothingIsOffered_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("plainHttpAllowed");
         QTest::addColumn<UpdateError>("error");
         const QByteArray valid = R"({"releases": []})";
-        QTest::newRow("http feed") << valid << 200 << false
-                                   << UpdateError(UpdateError::Kind::insecureAddress);
+        QTest::newRow("http feed")
+            << valid << 200 << false << UpdateError(UpdateError::Kind::insecureAddress);
         QTest::newRow("malformed") << QByteArray(R"({"releases": [{"version": "2.0"}]})") << 200
                                    << true << UpdateError(UpdateError::Kind::malformedFeed);
         QTest::newRow("oversized") << QByteArray(UpdateFeed::maximumSize + 1, ' ') << 200 << true
                                    << UpdateError(UpdateError::Kind::feedTooLarge);
-        QTest::newRow("server error") << valid << 500 << true
-                                      << UpdateError(UpdateError::Kind::serverError, 500);
+        QTest::newRow("server error")
+            << valid << 500 << true << UpdateError(UpdateError::Kind::serverError, 500);
+        QTest::newRow("redirect to plain http")
+            << QByteArray() << 302 << true << UpdateError(UpdateError::Kind::insecureAddress);
     }
 
-    void userCheck_refusedFeed_isReportedAndNothingIsOffered()
-    {
+    void userCheck_refusedFeed_isReportedAndNothingIsOffered() {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(bool, plainHttpAllowed);
         QFETCH(UpdateError, error);
-        server->respond(QStringLiteral("/feed.json"), FakeUpdateFeedServer::Response{status, body, {}});
+        FakeUpdateFeedServer::Response response{status, body, {}};
+        if (status == 302)
+            response.headers.push_back({"Location", "http://updates.example.org/feed.json"});
+        server->respond(QStringLiteral("/feed.json"), response);
         UpdateEngineOptions engineOptions = options();
         engineOptions.allowsPlainHttpOnLoopback = plainHttpAllowed;
         auto engine = makeEngine(engineOptions);
@@ -237,30 +233,43 @@ private slots:
         QCOMPARE(driver->last().text, error.description());
         QVERIFY(engine->canCheckForUpdates());
         QVERIFY(!driver->installLast);
-        QVERIFY(!defaults.stringValue(StandardUpdaterController::lastCheckKey));
+        QVERIFY(!defaults->contains(StandardUpdaterController::lastCheckKey));
         if (!plainHttpAllowed)
             QCOMPARE(server->requestedPaths().size(), 0);
     }
 
-    void install_onlyAVerifiedDownloadIsSaved_data()
-    {
+    void userCheck_redirectToAnAcceptedAddress_isFollowed() {
+        server->respond(QStringLiteral("/feed.json"),
+                        FakeUpdateFeedServer::Response{
+                            302, {}, {{"Location", server->url("/moved.json").toEncoded()}}});
+        server->respond(QStringLiteral("/moved.json"), QByteArray(R"({"releases": []})"));
+        auto engine = makeEngine(options());
+        engine->startUpdater();
+        engine->checkForUpdates();
+        QTRY_COMPARE(driver->shown.size(), size_t(1));
+        QCOMPARE(driver->last().kind, QStringLiteral("upToDate"));
+    }
+
+    void install_onlyAVerifiedDownloadIsSaved_data() {
         QTest::addColumn<QString>("tampering");
         QTest::addColumn<QString>("failure"); // empty: saved
-        QTest::newRow("valid signature") << "none" << "";
+        QTest::newRow("valid signature") << "none"
+                                         << "";
         QTest::newRow("one flipped byte")
             << "flip" << UpdateError(UpdateError::Kind::invalidSignature).description();
         QTest::newRow("wrong key")
             << "key" << UpdateError(UpdateError::Kind::invalidSignature).description();
         QTest::newRow("missing signature")
             << "unsigned" << UpdateError(UpdateError::Kind::unsignedDownload).description();
+        QTest::newRow("download over plain http")
+            << "plain http" << UpdateError(UpdateError::Kind::insecureAddress).description();
         QTest::newRow("longer than announced")
             << "longer" << UpdateError(UpdateError::Kind::sizeMismatch).description();
         QTest::newRow("shorter than announced")
             << "shorter" << UpdateError(UpdateError::Kind::sizeMismatch).description();
     }
 
-    void install_onlyAVerifiedDownloadIsSaved()
-    {
+    void install_onlyAVerifiedDownloadIsSaved() {
         QFETCH(QString, tampering);
         QFETCH(QString, failure);
         QJsonObject release = publishRelease(QStringLiteral("1.1"));
@@ -274,6 +283,9 @@ private slots:
             engineOptions.publicKey = UpdateSigningKey().publicKey();
         } else if (tampering == QLatin1String("unsigned")) {
             release.remove(QStringLiteral("signature"));
+        } else if (tampering == QLatin1String("plain http")) {
+            release.insert(QStringLiteral("url"),
+                           QStringLiteral("http://updates.example.org/v.deb"));
         } else if (tampering == QLatin1String("longer")) {
             server->respond(path, data + "x");
         } else if (tampering == QLatin1String("shorter")) {
@@ -286,13 +298,14 @@ private slots:
         QTRY_VERIFY(driver->installLast);
 
         driver->installLast();
-        QTRY_VERIFY(driver->last().kind == QLatin1String("saved")
-                    || driver->last().kind == QLatin1String("installFailed"));
+        QTRY_VERIFY(driver->last().kind == QLatin1String("saved") ||
+                    driver->last().kind == QLatin1String("installFailed"));
         QVERIFY(engine->canCheckForUpdates());
         QCOMPARE(filesIn(temporary->path()), QStringList());
         if (failure.isEmpty()) {
             QCOMPARE(driver->kinds(), (QStringList{"updateFound", "downloading", "saved"}));
-            const QString saved = QDir(downloads->path()).filePath(QStringLiteral("vernel_1.1.deb"));
+            const QString saved =
+                QDir(downloads->path()).filePath(QStringLiteral("vernel_1.1.deb"));
             QCOMPARE(driver->last().text, saved);
             QFile file(saved);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -308,8 +321,18 @@ private slots:
             QVERIFY(!server->requestedPaths().contains(path));
     }
 
-    void install_neverReplacesAFileOfTheUser()
-    {
+    void destroyedWhileChecking_leavesNothingRunning() {
+        publishFeed({publishRelease(QStringLiteral("1.1"))});
+        auto engine = makeEngine(options());
+        engine->startUpdater();
+        engine->checkForUpdates();
+        QVERIFY(!engine->canCheckForUpdates());
+        engine.reset();
+        QTest::qWait(100);
+        QCOMPARE(clock.pendingSleepers(), 0);
+    }
+
+    void install_neverReplacesAFileOfTheUser() {
         publishFeed({publishRelease(QStringLiteral("1.1"))});
         QFile existing(QDir(downloads->path()).filePath(QStringLiteral("vernel_1.1.deb")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -328,8 +351,7 @@ private slots:
         QCOMPARE(existing.readAll(), QByteArray("the user's own file"));
     }
 
-    void schedule_firstCheckSoonAfterStart_thenDaily_shownGently()
-    {
+    void schedule_firstCheckSoonAfterStart_thenDaily_shownGently() {
         publishFeed({publishRelease(QStringLiteral("1.1"))});
         auto engine = makeEngine(options());
         QVERIFY(engine->automaticallyChecksForUpdates());
@@ -341,8 +363,8 @@ private slots:
         QCOMPARE(driver->last().kind, QStringLiteral("updateFound"));
         QCOMPARE(driver->last().presentation, UpdateUserDriver::Presentation::gentle);
         QCOMPARE(delegate.calls, (std::vector<std::pair<bool, bool>>{{true, false}}));
-        QCOMPARE(*defaults.stringValue(StandardUpdaterController::lastCheckKey),
-                 wallNow.toString(Qt::ISODateWithMs));
+        QCOMPARE(defaults->value(StandardUpdaterController::lastCheckKey),
+                 QVariant(wallNow.toString(Qt::ISODateWithMs)));
 
         pass(23h + 59min);
         QTest::qWait(50);
@@ -351,10 +373,9 @@ private slots:
         QTRY_COMPARE(feedRequests(), 2);
     }
 
-    void schedule_countsFromTheStoredLastCheck_acrossRestarts()
-    {
+    void schedule_countsFromTheStoredLastCheck_acrossRestarts() {
         publishFeed({});
-        defaults.setString(StandardUpdaterController::lastCheckKey,
+        defaults->setValue(StandardUpdaterController::lastCheckKey,
                            wallNow.addSecs(-20 * 3600).toString(Qt::ISODateWithMs));
         auto engine = makeEngine(options());
         engine->startUpdater();
@@ -367,10 +388,9 @@ private slots:
         QVERIFY(driver->shown.empty()); // up to date: a scheduled check shows nothing
     }
 
-    void schedule_lastCheckInTheFuture_countsFromNow()
-    {
+    void schedule_lastCheckInTheFuture_countsFromNow() {
         publishFeed({});
-        defaults.setString(StandardUpdaterController::lastCheckKey,
+        defaults->setValue(StandardUpdaterController::lastCheckKey,
                            wallNow.addDays(300).toString(Qt::ISODateWithMs));
         auto engine = makeEngine(options());
         engine->startUpdater();
@@ -381,8 +401,7 @@ private slots:
         QTRY_COMPARE(feedRequests(), 1);
     }
 
-    void schedule_failedCheckIsSilent_andTriedAgainAnHourLater()
-    {
+    void schedule_failedCheckIsSilent_andTriedAgainAnHourLater() {
         server->respond(QStringLiteral("/feed.json"), FakeUpdateFeedServer::Response{503, "", {}});
         auto engine = makeEngine(options());
         engine->startUpdater();
@@ -390,7 +409,7 @@ private slots:
         QTRY_COMPARE(feedRequests(), 1);
         QTRY_VERIFY(engine->canCheckForUpdates());
         QVERIFY(driver->shown.empty());
-        QVERIFY(!defaults.stringValue(StandardUpdaterController::lastCheckKey));
+        QVERIFY(!defaults->contains(StandardUpdaterController::lastCheckKey));
 
         pass(59min);
         QTest::qWait(50);
@@ -399,12 +418,11 @@ private slots:
         QTRY_COMPARE(feedRequests(), 2);
     }
 
-    void schedule_automaticChecksOff_noScheduledCheck_settingKept()
-    {
+    void schedule_automaticChecksOff_noScheduledCheck_settingKept() {
         publishFeed({});
         auto engine = makeEngine(options());
         engine->setAutomaticallyChecksForUpdates(false);
-        QCOMPARE(defaults.boolValue(StandardUpdaterController::automaticChecksKey), false);
+        QCOMPARE(defaults->value(StandardUpdaterController::automaticChecksKey), QVariant(false));
         engine->startUpdater();
         pass(48h);
         QTest::qWait(50);

@@ -6,13 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
 namespace {
 
-QJsonObject release(const QString& version)
-{
+QJsonObject release(const QString& version) {
     return QJsonObject{
         {QStringLiteral("version"), version},
         {QStringLiteral("published"), QStringLiteral("2026-12-01T09:00:00Z")},
@@ -23,13 +24,11 @@ QJsonObject release(const QString& version)
     };
 }
 
-QByteArray feedOf(const QJsonArray& releases)
-{
+QByteArray feedOf(const QJsonArray& releases) {
     return QJsonDocument(QJsonObject{{QStringLiteral("releases"), releases}}).toJson();
 }
 
-QByteArray feedWith(const QString& member, const QJsonValue& value)
-{
+QByteArray feedWith(const QString& member, const QJsonValue& value) {
     QJsonObject entry = release(QStringLiteral("1.2"));
     if (value.isUndefined())
         entry.remove(member);
@@ -44,21 +43,25 @@ class tst_UpdateFeed : public QObject {
     Q_OBJECT
 
 private slots:
-    void version_comparesPartsAsNumbers_data()
-    {
+    void version_comparesPartsAsNumbers_data() {
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         QTest::addColumn<int>("order");
-        QTest::newRow("1.10 after 1.9") << "1.10" << "1.9" << 1;
-        QTest::newRow("equal") << "1.2.3" << "1.2.3" << 0;
-        QTest::newRow("trailing zero") << "1.0" << "1.0.0" << 0;
-        QTest::newRow("older") << "0.9.9" << "1.0" << -1;
-        QTest::newRow("longer newer") << "1.0.1" << "1.0" << 1;
-        QTest::newRow("leading zeros") << "1.02" << "1.2" << 0;
+        QTest::newRow("1.10 after 1.9") << "1.10"
+                                        << "1.9" << 1;
+        QTest::newRow("equal") << "1.2.3"
+                               << "1.2.3" << 0;
+        QTest::newRow("trailing zero") << "1.0"
+                                       << "1.0.0" << 0;
+        QTest::newRow("older") << "0.9.9"
+                               << "1.0" << -1;
+        QTest::newRow("longer newer") << "1.0.1"
+                                      << "1.0" << 1;
+        QTest::newRow("leading zeros") << "1.02"
+                                       << "1.2" << 0;
     }
 
-    void version_comparesPartsAsNumbers()
-    {
+    void version_comparesPartsAsNumbers() {
         QFETCH(QString, left);
         QFETCH(QString, right);
         QFETCH(int, order);
@@ -69,22 +72,19 @@ private slots:
         QCOMPARE(result < 0 ? -1 : result > 0 ? 1 : 0, order);
     }
 
-    void version_refusesWhatIsNotDottedNumbers_data()
-    {
+    void version_refusesWhatIsNotDottedNumbers_data() {
         QTest::addColumn<QString>("text");
         for (const char* text : {"", "1.", ".1", "1..2", "v1.2", "1.2-beta", "1.2 ", "-1",
                                  "1234567890", "1.2.3.4.5.6.7.8.9", "１.２"})
             QTest::newRow(text[0] ? text : "empty") << QString::fromUtf8(text);
     }
 
-    void version_refusesWhatIsNotDottedNumbers()
-    {
+    void version_refusesWhatIsNotDottedNumbers() {
         QFETCH(QString, text);
         QVERIFY(!UpdateVersion::parse(text));
     }
 
-    void feed_readsEveryMember()
-    {
+    void feed_readsEveryMember() {
         const auto feed = UpdateFeed::parse(feedOf(QJsonArray{release(QStringLiteral("1.2"))}));
         QVERIFY(feed);
         QCOMPARE(feed->releases().size(), size_t(1));
@@ -97,8 +97,7 @@ private slots:
         QCOMPARE(entry.notes, QStringLiteral("Corrections."));
     }
 
-    void feed_optionalMembersMayBeLeftOut()
-    {
+    void feed_optionalMembersMayBeLeftOut() {
         QJsonObject entry = release(QStringLiteral("1.2"));
         entry.remove(QStringLiteral("signature"));
         entry.remove(QStringLiteral("notes"));
@@ -109,8 +108,7 @@ private slots:
         QVERIFY(UpdateFeed::parse(feedOf(QJsonArray{})));
     }
 
-    void feed_malformed_isRefusedWhole_data()
-    {
+    void feed_malformed_isRefusedWhole_data() {
         QTest::addColumn<QByteArray>("document");
         QTest::newRow("not JSON") << QByteArray("<releases/>");
         QTest::newRow("truncated") << feedOf(QJsonArray{release("1.2")}).chopped(3);
@@ -119,8 +117,7 @@ private slots:
         QTest::newRow("unknown top member") << QByteArray(R"({"releases": [], "extra": 1})");
         QTest::newRow("releases not a list") << QByteArray(R"({"releases": {}})");
         QTest::newRow("release not an object") << QByteArray(R"({"releases": ["1.2"]})");
-        QTest::newRow("one bad among good")
-            << feedOf(QJsonArray{release("1.2"), release("1.x")});
+        QTest::newRow("one bad among good") << feedOf(QJsonArray{release("1.2"), release("1.x")});
         QTest::newRow("unknown member") << feedWith("installer", "run.sh");
         QTest::newRow("version missing") << feedWith("version", QJsonValue::Undefined);
         QTest::newRow("version a number") << feedWith("version", 1.2);
@@ -142,8 +139,7 @@ private slots:
             << feedWith("notes", QString(UpdateFeed::maximumNotesLength + 1, QLatin1Char('a')));
     }
 
-    void feed_malformed_isRefusedWhole()
-    {
+    void feed_malformed_isRefusedWhole() {
         QFETCH(QByteArray, document);
         const auto feed = UpdateFeed::parse(document);
         QVERIFY(!feed);
@@ -151,8 +147,7 @@ private slots:
         QVERIFY(!feed.error().description().isEmpty());
     }
 
-    void feed_oversized_isRefusedBeforeParsing()
-    {
+    void feed_oversized_isRefusedBeforeParsing() {
         QByteArray document = feedOf(QJsonArray{});
         document.append(QByteArray(UpdateFeed::maximumSize, ' '));
         const auto feed = UpdateFeed::parse(document);
@@ -160,22 +155,27 @@ private slots:
         QCOMPARE(feed.error().kind(), UpdateError::Kind::feedTooLarge);
     }
 
-    void feed_offersOnlyTheNewestStrictlyNewerRelease_data()
-    {
+    void feed_offersOnlyTheNewestStrictlyNewerRelease_data() {
         QTest::addColumn<QStringList>("versions");
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("offered");
-        QTest::newRow("newer") << QStringList{"1.0", "1.1"} << "1.0" << "1.1";
-        QTest::newRow("equal") << QStringList{"1.0"} << "1.0" << "";
-        QTest::newRow("equal with a zero") << QStringList{"1.0.0"} << "1.0" << "";
-        QTest::newRow("older") << QStringList{"0.9"} << "1.0" << "";
-        QTest::newRow("1.10 against 1.9") << QStringList{"1.9", "1.10", "1.2"} << "1.9" << "1.10";
-        QTest::newRow("unordered feed") << QStringList{"2.0", "1.5", "3.1", "3.0"} << "1.0" << "3.1";
-        QTest::newRow("none") << QStringList{} << "1.0" << "";
+        QTest::newRow("newer") << QStringList{"1.0", "1.1"} << "1.0"
+                               << "1.1";
+        QTest::newRow("equal") << QStringList{"1.0"} << "1.0"
+                               << "";
+        QTest::newRow("equal with a zero") << QStringList{"1.0.0"} << "1.0"
+                                           << "";
+        QTest::newRow("older") << QStringList{"0.9"} << "1.0"
+                               << "";
+        QTest::newRow("1.10 against 1.9") << QStringList{"1.9", "1.10", "1.2"} << "1.9"
+                                          << "1.10";
+        QTest::newRow("unordered feed") << QStringList{"2.0", "1.5", "3.1", "3.0"} << "1.0"
+                                        << "3.1";
+        QTest::newRow("none") << QStringList{} << "1.0"
+                              << "";
     }
 
-    void feed_offersOnlyTheNewestStrictlyNewerRelease()
-    {
+    void feed_offersOnlyTheNewestStrictlyNewerRelease() {
         QFETCH(QStringList, versions);
         QFETCH(QString, installed);
         QFETCH(QString, offered);
@@ -188,8 +188,7 @@ private slots:
         QCOMPARE(newest ? newest->version.toString() : QString(), offered);
     }
 
-    void signature_onlyTheOwnersSignatureOfTheseBytesVerifies_data()
-    {
+    void signature_onlyTheOwnersSignatureOfTheseBytesVerifies_data() {
         QTest::addColumn<QString>("tampering");
         QTest::addColumn<bool>("valid");
         QTest::newRow("valid") << "none" << true;
@@ -200,8 +199,7 @@ private slots:
         QTest::newRow("a key of the wrong size") << "short key" << false;
     }
 
-    void signature_onlyTheOwnersSignatureOfTheseBytesVerifies()
-    {
+    void signature_onlyTheOwnersSignatureOfTheseBytesVerifies() {
         QFETCH(QString, tampering);
         QFETCH(bool, valid);
         const UpdateSigningKey owner;
@@ -229,8 +227,7 @@ private slots:
         QCOMPARE(verifier.verifyFile(file.fileName(), signature), valid);
     }
 
-    void address_httpsOrLoopbackHttpWhenAllowed_data()
-    {
+    void address_httpsOrLoopbackHttpWhenAllowed_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("loopbackAllowed");
         QTest::addColumn<bool>("accepted");
@@ -246,8 +243,7 @@ private slots:
         QTest::newRow("empty") << "" << true << false;
     }
 
-    void address_httpsOrLoopbackHttpWhenAllowed()
-    {
+    void address_httpsOrLoopbackHttpWhenAllowed() {
         QFETCH(QString, url);
         QFETCH(bool, loopbackAllowed);
         QFETCH(bool, accepted);
@@ -256,8 +252,37 @@ private slots:
         QCOMPARE(options.acceptsAddress(QUrl(url)), accepted);
     }
 
-    void build_providesTheBuiltInKey()
-    {
+    // The release tool's key pair and signatures are what the engine verifies.
+    void signingTool_signaturesVerifyWithItsPublicKey() {
+        const QString tool = qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                             QStringLiteral("/tools/update-sign/vernel-update-sign");
+        QTemporaryDir folder;
+        const QString secret = folder.filePath(QStringLiteral("secret.key"));
+        QProcess keygen;
+        keygen.start(tool, {QStringLiteral("keygen"), secret});
+        QVERIFY(keygen.waitForFinished());
+        QCOMPARE(keygen.exitCode(), 0);
+        const QByteArray publicKey = QByteArray::fromHex(keygen.readAllStandardOutput().trimmed());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(secret) & others, QFile::Permissions());
+
+        QFile package(folder.filePath(QStringLiteral("vernel_1.1.deb")));
+        QVERIFY(package.open(QIODevice::WriteOnly));
+        package.write(QByteArray("package").repeated(500));
+        package.close();
+        QProcess sign;
+        sign.start(tool, {QStringLiteral("sign"), secret, package.fileName()});
+        QVERIFY(sign.waitForFinished());
+        QCOMPARE(sign.exitCode(), 0);
+        const QByteArray signature = QByteArray::fromBase64(sign.readAllStandardOutput().trimmed());
+
+        QVERIFY(UpdateSignatureVerifier(publicKey).verifyFile(package.fileName(), signature));
+        QVERIFY(!UpdateSignatureVerifier(UpdateSigningKey().publicKey())
+                     .verifyFile(package.fileName(), signature));
+    }
+
+    void build_providesTheBuiltInKey() {
         const UpdateEngineOptions options = UpdateEngineOptions::fromBuild();
         QCOMPARE(options.publicKey.size(), UpdateSignatureVerifier::publicKeySize);
         QVERIFY(!options.allowsPlainHttpOnLoopback);

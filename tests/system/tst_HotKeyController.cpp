@@ -10,7 +10,7 @@ using OptionalCombination = std::optional<KeyCombination>;
 
 namespace {
 
-const KeyCombination previous{17, Modifiers::option};             // Alt+T
+const KeyCombination previous{17, Modifiers::option};                       // Alt+T
 const KeyCombination replacement{40, Modifiers::option | Modifiers::shift}; // Alt+Shift+K
 
 } // namespace
@@ -29,8 +29,9 @@ private slots:
 
         const HotKeyError taken = HotKeyError::alreadyTaken();
         const HotKeyError refused = HotKeyError::registrationFailed(11);
-        QTest::newRow("first binding") << false << OptionalError() << OptionalError()
-                                       << OptionalError() << OptionalCombination(replacement) << false;
+        QTest::newRow("first binding")
+            << false << OptionalError() << OptionalError() << OptionalError()
+            << OptionalCombination(replacement) << false;
         QTest::newRow("replaced") << true << OptionalError() << OptionalError() << OptionalError()
                                   << OptionalCombination(replacement) << false;
         QTest::newRow("taken, previous restored")
@@ -69,7 +70,8 @@ private slots:
 
         const auto result = controller.registerHotKey(replacement, [&] { ++replacementRuns; });
 
-        QCOMPARE(result.hasValue() ? OptionalError() : OptionalError(result.error()), expectedError);
+        QCOMPARE(result.hasValue() ? OptionalError() : OptionalError(result.error()),
+                 expectedError);
         QCOMPARE(controller.activeCombination(), expectedActive);
         QCOMPARE(center.registered(),
                  expectedActive ? QList<KeyCombination>{*expectedActive} : QList<KeyCombination>{});

@@ -70,32 +70,37 @@ private slots:
         QTest::newRow("F5 alone") << KeyCombination{f5Key, {}} << none << accepted;
         QTest::newRow("shift F5") << KeyCombination{f5Key, shift} << none << accepted;
         QTest::newRow("command F5") << KeyCombination{f5Key, command} << none << accepted;
-        QTest::newRow("command shift F5") << KeyCombination{f5Key, command | shift} << none << accepted;
+        QTest::newRow("command shift F5")
+            << KeyCombination{f5Key, command | shift} << none << accepted;
         QTest::newRow("F1 alone") << KeyCombination{f1Key, {}} << none << accepted;
         QTest::newRow("command T") << KeyCombination{tKey, command} << none << usedByApps;
-        QTest::newRow("command shift T") << KeyCombination{tKey, command | shift} << none << usedByApps;
-        QTest::newRow("command option T") << KeyCombination{tKey, command | option} << none << accepted;
-        QTest::newRow("command control T") << KeyCombination{tKey, command | control} << none << accepted;
+        QTest::newRow("command shift T")
+            << KeyCombination{tKey, command | shift} << none << usedByApps;
+        QTest::newRow("command option T")
+            << KeyCombination{tKey, command | option} << none << accepted;
+        QTest::newRow("command control T")
+            << KeyCombination{tKey, command | control} << none << accepted;
         QTest::newRow("command Tab, fixed list")
             << KeyCombination{tabKey, command} << fixedAndSystem << reserved("changement d'app");
-        QTest::newRow("command Tab, no list") << KeyCombination{tabKey, command} << none << usedByApps;
-        QTest::newRow("command shift Tab")
-            << KeyCombination{tabKey, command | shift} << fixedAndSystem << reserved("changement d'app");
-        QTest::newRow("command option Escape")
-            << KeyCombination{escapeKey, command | option} << fixedAndSystem << reserved("forcer à quitter");
-        QTest::newRow("command control Q")
-            << KeyCombination{12, command | control} << fixedAndSystem << reserved("verrouillage de l'écran");
+        QTest::newRow("command Tab, no list")
+            << KeyCombination{tabKey, command} << none << usedByApps;
+        QTest::newRow("command shift Tab") << KeyCombination{tabKey, command | shift}
+                                           << fixedAndSystem << reserved("changement d'app");
+        QTest::newRow("command option Escape") << KeyCombination{escapeKey, command | option}
+                                               << fixedAndSystem << reserved("forcer à quitter");
+        QTest::newRow("command control Q") << KeyCombination{12, command | control}
+                                           << fixedAndSystem << reserved("verrouillage de l'écran");
         QTest::newRow("command Space enabled")
             << KeyCombination{spaceKey, command} << fixedAndSystem << reserved("Spotlight");
         QTest::newRow("command Space without the system's list")
-            << KeyCombination{spaceKey, command} << SymbolicHotKeys::fixedReservedShortcuts() << usedByApps;
+            << KeyCombination{spaceKey, command} << SymbolicHotKeys::fixedReservedShortcuts()
+            << usedByApps;
         QTest::newRow("command option Space disabled")
             << KeyCombination{spaceKey, command | option} << fixedAndSystem << accepted;
         QTest::newRow("control Space enabled")
             << KeyCombination{spaceKey, control} << fixedAndSystem << reserved("source de saisie");
         QTest::newRow("enabled without a name")
-            << KeyCombination{7, option | control} << fixedAndSystem
-            << reservedUnnamed;
+            << KeyCombination{7, option | control} << fixedAndSystem << reservedUnnamed;
         QTest::newRow("fixed entry wins over a system entry")
             << KeyCombination{tabKey, command}
             << (SymbolicHotKeys::fixedReservedShortcuts() +
@@ -105,9 +110,11 @@ private slots:
         // Ctrl+T with an unknown bit is Ctrl+T.
         QTest::newRow("unknown bit on command T")
             << KeyCombination{tKey, Modifiers(1 | 16)} << none << usedByApps;
-        QTest::newRow("unknown bit on T alone") << KeyCombination{tKey, Modifiers(16)} << none << missing;
+        QTest::newRow("unknown bit on T alone")
+            << KeyCombination{tKey, Modifiers(16)} << none << missing;
         QTest::newRow("unknown bit on command Tab")
-            << KeyCombination{tabKey, Modifiers(1 | 32)} << fixedAndSystem << reserved("changement d'app");
+            << KeyCombination{tabKey, Modifiers(1 | 32)} << fixedAndSystem
+            << reserved("changement d'app");
         QTest::newRow("unknown bit on option T")
             << KeyCombination{tKey, Modifiers(2 | 16)} << none << accepted;
     }
@@ -132,12 +139,15 @@ private slots:
             << QStringLiteral("Ce raccourci est réservé à macOS (Spotlight).");
         QTest::newRow("reserved, unnamed") << ShortcutRejection::reservedBySystem()
                                            << QStringLiteral("Ce raccourci est réservé à macOS.");
-        QTest::newRow("missing modifier") << ShortcutRejection::missingModifier()
-                                          << QStringLiteral("Ajoutez au moins une touche ⌃, ⌥ ou ⌘.");
-        QTest::newRow("used by apps") << ShortcutRejection::usedByApps()
-                                      << QStringLiteral("Ce raccourci est utilisé par les commandes des apps.");
-        QTest::newRow("registration failed") << ShortcutRejection::registrationFailed()
-                                             << QStringLiteral("Ce raccourci n'a pas pu être activé.");
+        QTest::newRow("missing modifier")
+            << ShortcutRejection::missingModifier()
+            << QStringLiteral("Ajoutez au moins une touche ⌃, ⌥ ou ⌘.");
+        QTest::newRow("used by apps")
+            << ShortcutRejection::usedByApps()
+            << QStringLiteral("Ce raccourci est utilisé par les commandes des apps.");
+        QTest::newRow("registration failed")
+            << ShortcutRejection::registrationFailed()
+            << QStringLiteral("Ce raccourci n'a pas pu être activé.");
     }
 
     void messages() {
@@ -160,30 +170,34 @@ private slots:
         QTest::addColumn<std::optional<ReservedShortcut>>("expected");
         using Expected = std::optional<ReservedShortcut>;
 
-        QTest::newRow("enabled, named") << entry(true, spaceKey, 0x100)
-                                        << Expected({{spaceKey, command}, QStringLiteral("Spotlight")});
-        QTest::newRow("screenshot") << entry(true, 21, 0x300)
-                                    << Expected({{21, command | shift}, QStringLiteral("capture d'écran")});
-        QTest::newRow("control option space") << entry(true, spaceKey, 0x1800)
-                                              << Expected({{spaceKey, option | control},
-                                                           QStringLiteral("source de saisie")});
-        QTest::newRow("command control space") << entry(true, spaceKey, 0x1100)
-                                               << Expected({{spaceKey, command | control},
-                                                            QStringLiteral("emoji et symboles")});
-        QTest::newRow("finder search") << entry(true, spaceKey, 0x900)
-                                       << Expected({{spaceKey, command | option},
-                                                    QStringLiteral("recherche du Finder")});
-        QTest::newRow("other mask bits ignored") << entry(true, 7, 0x10000 | 0x200 | 0x1)
-                                                 << Expected({{7, shift}, std::nullopt});
-        QTest::newRow("largest code") << entry(true, qlonglong(4294967295), 0)
-                                      << Expected({{4294967295u, {}}, std::nullopt});
+        QTest::newRow("enabled, named")
+            << entry(true, spaceKey, 0x100)
+            << Expected({{spaceKey, command}, QStringLiteral("Spotlight")});
+        QTest::newRow("screenshot")
+            << entry(true, 21, 0x300)
+            << Expected({{21, command | shift}, QStringLiteral("capture d'écran")});
+        QTest::newRow("control option space")
+            << entry(true, spaceKey, 0x1800)
+            << Expected({{spaceKey, option | control}, QStringLiteral("source de saisie")});
+        QTest::newRow("command control space")
+            << entry(true, spaceKey, 0x1100)
+            << Expected({{spaceKey, command | control}, QStringLiteral("emoji et symboles")});
+        QTest::newRow("finder search")
+            << entry(true, spaceKey, 0x900)
+            << Expected({{spaceKey, command | option}, QStringLiteral("recherche du Finder")});
+        QTest::newRow("other mask bits ignored")
+            << entry(true, 7, 0x10000 | 0x200 | 0x1) << Expected({{7, shift}, std::nullopt});
+        QTest::newRow("largest code")
+            << entry(true, qlonglong(4294967295), 0) << Expected({{4294967295u, {}}, std::nullopt});
         QTest::newRow("disabled") << entry(false, spaceKey, 0x100) << Expected();
         QTest::newRow("enabled missing") << entry({}, spaceKey, 0x100) << Expected();
-        QTest::newRow("enabled not a boolean") << entry(QStringLiteral("yes"), spaceKey, 0x100) << Expected();
+        QTest::newRow("enabled not a boolean")
+            << entry(QStringLiteral("yes"), spaceKey, 0x100) << Expected();
         QTest::newRow("code missing") << entry(true, {}, 0x100) << Expected();
         QTest::newRow("code negative") << entry(true, -1, 0x100) << Expected();
         QTest::newRow("code too large") << entry(true, qlonglong(4294967296), 0x100) << Expected();
-        QTest::newRow("code not an integer") << entry(true, QStringLiteral("49"), 0x100) << Expected();
+        QTest::newRow("code not an integer")
+            << entry(true, QStringLiteral("49"), 0x100) << Expected();
         QTest::newRow("modifiers missing") << entry(true, spaceKey, {}) << Expected();
         QTest::newRow("modifiers not an integer") << entry(true, spaceKey, 1.5) << Expected();
     }
@@ -198,7 +212,8 @@ private slots:
         QTest::addColumn<QVariant>("entries");
         QTest::addColumn<QList<quint32>>("keyCodes");
         QTest::newRow("bad entry skipped, order kept")
-            << QVariant(QVariantList{entry(true, 3, 0x100), entry(true, -1, 0x100), entry(true, 1, 0x100)})
+            << QVariant(QVariantList{entry(true, 3, 0x100), entry(true, -1, 0x100),
+                                     entry(true, 1, 0x100)})
             << QList<quint32>{3, 1};
         QTest::newRow("not a list") << QVariant(QStringLiteral("x")) << QList<quint32>{};
         QTest::newRow("an element not a map")

@@ -11,24 +11,23 @@
 
 namespace {
 
-int usage()
-{
+int usage() {
     QTextStream(stderr) << "usage: vernel-update-sign keygen SECRET-KEY-FILE\n"
                            "       vernel-update-sign sign SECRET-KEY-FILE FILE\n";
     return 2;
 }
 
-int keygen(const QString& secretPath)
-{
+int keygen(const QString& secretPath) {
     unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
     crypto_sign_keypair(publicKey, secretKey);
     QFile file(secretPath);
-    if (file.exists() || !file.open(QIODevice::WriteOnly)) {
+    // Created readable by its owner only, and never over an existing key.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner)) {
         QTextStream(stderr) << "cannot create " << secretPath << " (it must not exist yet)\n";
         return 1;
     }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(QByteArray(reinterpret_cast<const char*>(secretKey), sizeof secretKey).toBase64());
     file.write("\n");
     sodium_memzero(secretKey, sizeof secretKey);
@@ -37,8 +36,7 @@ int keygen(const QString& secretPath)
     return 0;
 }
 
-int sign(const QString& secretPath, const QString& path)
-{
+int sign(const QString& secretPath, const QString& path) {
     QFile secretFile(secretPath);
     QFile file(path);
     if (!secretFile.open(QIODevice::ReadOnly) || !file.open(QIODevice::ReadOnly)) {
@@ -63,8 +61,7 @@ int sign(const QString& secretPath, const QString& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (sodium_init() < 0)
         return 1;
     if (argc == 3 && qstrcmp(argv[1], "keygen") == 0)

@@ -23,19 +23,18 @@ constexpr auto longestSleep = 1h;
 constexpr int maximumNameAttempts = 100;
 
 // The file name of the download: the last segment of its address when that is a plain name.
-QString downloadFileName(const UpdateRelease& release)
-{
+QString downloadFileName(const UpdateRelease& release) {
     const QString name = release.downloadUrl.fileName(QUrl::FullyDecoded);
-    const bool plain = !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && name.size() <= 200
-        && std::none_of(name.begin(), name.end(), [](QChar c) {
-               return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
-           });
+    const bool plain = !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
+                       name.size() <= 200 && std::none_of(name.begin(), name.end(), [](QChar c) {
+                           return c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+                                  c.category() == QChar::Other_Control;
+                       });
     return plain ? name : QStringLiteral("Vernel-%1").arg(release.version.toString());
 }
 
 // "name.deb", then "name (2).deb", "name (3).deb"... ("name (2).tar.gz" for a tar archive).
-QString numberedName(const QString& name, int attempt)
-{
+QString numberedName(const QString& name, int attempt) {
     if (attempt == 1)
         return name;
     QString suffix = QFileInfo(name).suffix();
@@ -49,7 +48,7 @@ QString numberedName(const QString& name, int attempt)
 } // namespace
 
 StandardUpdaterController::StandardUpdaterController(UpdateEngineOptions options,
-                                                     UpdateDefaults& defaults, Clock& clock,
+                                                     UserDefaults& defaults, Clock& clock,
                                                      std::function<QDateTime()> wallClock,
                                                      StandardUserDriverDelegate* delegate,
                                                      std::unique_ptr<UpdateUserDriver> driver,
@@ -61,38 +60,31 @@ StandardUpdaterController::StandardUpdaterController(UpdateEngineOptions options
     , m_wallClock(std::move(wallClock))
     , m_delegate(delegate)
     , m_driver(driver ? std::move(driver) : std::make_unique<StandardUserDriver>())
-    , m_transfer(m_options)
-{
-}
+    , m_transfer(m_options) {}
 
-StandardUpdaterController::~StandardUpdaterController()
-{
+StandardUpdaterController::~StandardUpdaterController() {
     *m_alive = false;
     if (m_schedule)
         m_schedule->cancel();
     m_transfer.abortAll();
 }
 
-bool StandardUpdaterController::hasFeed() const
-{
+bool StandardUpdaterController::hasFeed() const {
     return !m_options.feedUrl.isEmpty();
 }
 
-bool StandardUpdaterController::canCheckForUpdates() const
-{
+bool StandardUpdaterController::canCheckForUpdates() const {
     return m_started && !m_busy && hasFeed();
 }
 
-void StandardUpdaterController::setBusy(bool busy)
-{
+void StandardUpdaterController::setBusy(bool busy) {
     const bool before = canCheckForUpdates();
     m_busy = busy;
     if (canCheckForUpdates() != before)
         emit canCheckForUpdatesChanged();
 }
 
-void StandardUpdaterController::startUpdater()
-{
+void StandardUpdaterController::startUpdater() {
     if (m_started)
         return;
     const bool before = canCheckForUpdates();
@@ -103,25 +95,22 @@ void StandardUpdaterController::startUpdater()
     reschedule();
 }
 
-bool StandardUpdaterController::automaticallyChecksForUpdates() const
-{
-    return m_defaults.boolValue(automaticChecksKey).value_or(true);
+bool StandardUpdaterController::automaticallyChecksForUpdates() const {
+    const QVariant stored = m_defaults.value(automaticChecksKey);
+    return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
 }
 
-void StandardUpdaterController::setAutomaticallyChecksForUpdates(bool enabled)
-{
-    m_defaults.setBool(automaticChecksKey, enabled);
+void StandardUpdaterController::setAutomaticallyChecksForUpdates(bool enabled) {
+    m_defaults.setValue(automaticChecksKey, enabled);
     reschedule();
 }
 
-void StandardUpdaterController::checkForUpdates()
-{
+void StandardUpdaterController::checkForUpdates() {
     if (canCheckForUpdates())
         check(true);
 }
 
-QCoro::Task<> StandardUpdaterController::check(bool userInitiated)
-{
+QCoro::Task<> StandardUpdaterController::check(bool userInitiated) {
     const auto alive = m_alive;
     setBusy(true);
     const auto found = co_await findUpdate();
@@ -139,7 +128,7 @@ QCoro::Task<> StandardUpdaterController::check(bool userInitiated)
             m_notBefore = m_wallClock().addSecs(std::chrono::seconds(retryAfterFailure).count());
         co_return;
     }
-    m_defaults.setString(lastCheckKey, m_wallClock().toUTC().toString(Qt::ISODateWithMs));
+    m_defaults.setValue(lastCheckKey, m_wallClock().toUTC().toString(Qt::ISODateWithMs));
 
     if (!found->has_value()) {
         if (userInitiated)
@@ -150,34 +139,36 @@ QCoro::Task<> StandardUpdaterController::check(bool userInitiated)
     const bool gentle = !userInitiated && m_delegate && m_delegate->offersGentleReminders();
     if (m_delegate)
         m_delegate->willShowUpdate(true, userInitiated);
-    m_driver->showUpdateFound(
-        release, installed,
-        gentle ? UpdateUserDriver::Presentation::gentle : UpdateUserDriver::Presentation::inFront,
-        [this, alive, release] {
-            if (*alive && canCheckForUpdates())
-                install(release);
-        });
+    m_driver->showUpdateFound(release, installed,
+                              gentle ? UpdateUserDriver::Presentation::gentle
+                                     : UpdateUserDriver::Presentation::inFront,
+                              [this, alive, release] {
+                                  if (*alive && canCheckForUpdates())
+                                      install(release);
+                              });
 }
 
 QCoro::Task<Result<std::optional<UpdateRelease>, UpdateError>>
-StandardUpdaterController::findUpdate()
-{
+StandardUpdaterController::findUpdate() {
     if (!hasFeed())
         co_return fail(UpdateError(UpdateError::Kind::noFeed));
     if (!m_options.acceptsAddress(m_options.feedUrl))
         co_return fail(UpdateError(UpdateError::Kind::insecureAddress));
+    const auto alive = m_alive;
     const auto body = co_await m_transfer.fetch(m_options.feedUrl, UpdateFeed::maximumSize);
+    if (!*alive)
+        co_return fail(UpdateError(UpdateError::Kind::unreachable));
     if (!body)
         co_return fail(body.error());
     const auto feed = UpdateFeed::parse(*body);
     if (!feed)
         co_return fail(feed.error());
     const auto installed = UpdateVersion::parse(m_options.installedVersion);
-    co_return feed->newestReleaseAfter(installed ? *installed : *UpdateVersion::parse(QStringLiteral("0")));
+    co_return feed->newestReleaseAfter(installed ? *installed
+                                                 : *UpdateVersion::parse(QStringLiteral("0")));
 }
 
-QCoro::Task<> StandardUpdaterController::install(UpdateRelease release)
-{
+QCoro::Task<> StandardUpdaterController::install(UpdateRelease release) {
     const auto alive = m_alive;
     setBusy(true);
     m_driver->showDownloading(release);
@@ -195,8 +186,7 @@ QCoro::Task<> StandardUpdaterController::install(UpdateRelease release)
 }
 
 QCoro::Task<Result<QString, UpdateError>>
-StandardUpdaterController::downloadVerified(UpdateRelease release)
-{
+StandardUpdaterController::downloadVerified(UpdateRelease release) {
     if (release.signature.isEmpty())
         co_return fail(UpdateError(UpdateError::Kind::unsignedDownload));
     if (!m_options.acceptsAddress(release.downloadUrl))
@@ -206,7 +196,10 @@ StandardUpdaterController::downloadVerified(UpdateRelease release)
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/merivault.Vernel-update-XXXXXX"));
     if (!file.open())
         co_return fail(UpdateError(UpdateError::Kind::saveFailed));
+    const auto alive = m_alive;
     const auto downloaded = co_await m_transfer.download(release.downloadUrl, release.size, &file);
+    if (!*alive)
+        co_return fail(UpdateError(UpdateError::Kind::unreachable));
     if (!downloaded)
         co_return fail(downloaded.error());
     if (!file.flush())
@@ -218,9 +211,9 @@ StandardUpdaterController::downloadVerified(UpdateRelease release)
     co_return moveIntoDownloads(file, release);
 }
 
-Result<QString, UpdateError> StandardUpdaterController::moveIntoDownloads(
-    QTemporaryFile& file, const UpdateRelease& release) const
-{
+Result<QString, UpdateError>
+StandardUpdaterController::moveIntoDownloads(QTemporaryFile& file,
+                                             const UpdateRelease& release) const {
     const QString folder = m_options.resolvedDownloadFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return fail(UpdateError(UpdateError::Kind::saveFailed));
@@ -234,15 +227,14 @@ Result<QString, UpdateError> StandardUpdaterController::moveIntoDownloads(
         if (!moved)
             continue;
         file.setAutoRemove(file.fileName() != target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                          | QFile::ReadOther);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                          QFile::ReadOther);
         return target;
     }
     return fail(UpdateError(UpdateError::Kind::saveFailed));
 }
 
-void StandardUpdaterController::reschedule()
-{
+void StandardUpdaterController::reschedule() {
     if (m_schedule)
         m_schedule->cancel();
     m_schedule.reset();
@@ -252,25 +244,25 @@ void StandardUpdaterController::reschedule()
     runSchedule(m_schedule->token());
 }
 
-std::chrono::milliseconds StandardUpdaterController::timeUntilScheduledCheck()
-{
+std::chrono::milliseconds StandardUpdaterController::timeUntilScheduledCheck() {
     const QDateTime now = m_wallClock().toUTC();
     QDateTime due = m_notBefore;
-    const auto stored = m_defaults.stringValue(lastCheckKey);
-    QDateTime lastCheck = stored ? QDateTime::fromString(*stored, Qt::ISODateWithMs) : QDateTime();
+    const QVariant stored = m_defaults.value(lastCheckKey);
+    QDateTime lastCheck = stored.typeId() == QMetaType::QString
+                              ? QDateTime::fromString(stored.toString(), Qt::ISODateWithMs)
+                              : QDateTime();
     if (lastCheck.isValid()) {
         // A last check in the future means the clock was set back: count from now instead.
         if (lastCheck > now) {
             lastCheck = now;
-            m_defaults.setString(lastCheckKey, now.toString(Qt::ISODateWithMs));
+            m_defaults.setValue(lastCheckKey, now.toString(Qt::ISODateWithMs));
         }
         due = std::max(due, lastCheck.addSecs(std::chrono::seconds(checkInterval).count()));
     }
     return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(due)));
 }
 
-QCoro::Task<> StandardUpdaterController::runSchedule(CancellationToken token)
-{
+QCoro::Task<> StandardUpdaterController::runSchedule(CancellationToken token) {
     const auto alive = m_alive;
     for (;;) {
         const auto wait = timeUntilScheduledCheck();

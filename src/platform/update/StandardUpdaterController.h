@@ -3,13 +3,13 @@
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "Result.h"
-#include "UpdateDefaults.h"
 #include "UpdateEngineOptions.h"
 #include "UpdateError.h"
 #include "UpdateRelease.h"
 #include "UpdateTransfer.h"
 #include "UpdateUserDriver.h"
 #include "UpdaterControlling.h"
+#include "UserDefaults.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -37,7 +37,7 @@ public:
 
     // `wallClock` gives the current UTC date and time, `clock` does the waiting; `delegate` may
     // be null. Without a `driver` the engine shows its own windows.
-    StandardUpdaterController(UpdateEngineOptions options, UpdateDefaults& defaults, Clock& clock,
+    StandardUpdaterController(UpdateEngineOptions options, UserDefaults& defaults, Clock& clock,
                               std::function<QDateTime()> wallClock,
                               StandardUserDriverDelegate* delegate,
                               std::unique_ptr<UpdateUserDriver> driver = nullptr,
@@ -68,7 +68,7 @@ private:
     bool hasFeed() const;
 
     UpdateEngineOptions m_options;
-    UpdateDefaults& m_defaults;
+    UserDefaults& m_defaults;
     Clock& m_clock;
     std::function<QDateTime()> m_wallClock;
     StandardUserDriverDelegate* m_delegate;

@@ -8,8 +8,7 @@
 
 namespace {
 
-QMessageBox* messageWindow(QMessageBox::Icon icon, const QString& text, const QString& detail)
-{
+QMessageBox* messageWindow(QMessageBox::Icon icon, const QString& text, const QString& detail) {
     auto* box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -23,13 +22,11 @@ QMessageBox* messageWindow(QMessageBox::Icon icon, const QString& text, const QS
 
 } // namespace
 
-StandardUserDriver::~StandardUserDriver()
-{
+StandardUserDriver::~StandardUserDriver() {
     delete m_window.data();
 }
 
-void StandardUserDriver::present(QWidget* window, Presentation presentation)
-{
+void StandardUserDriver::present(QWidget* window, Presentation presentation) {
     if (m_window)
         m_window->close();
     m_window = window;
@@ -44,9 +41,8 @@ void StandardUserDriver::present(QWidget* window, Presentation presentation)
 }
 
 void StandardUserDriver::showUpdateFound(const UpdateRelease& release,
-                                         const QString& installedVersion,
-                                         Presentation presentation, std::function<void()> install)
-{
+                                         const QString& installedVersion, Presentation presentation,
+                                         std::function<void()> install) {
     const QString detail = LocalizedFormat::withString(
         LocalizedFormat::withString(tr("Vernel %@ est disponible ; vous utilisez la version %@. "
                                        "Le fichier sera enregistré dans votre dossier "
@@ -68,35 +64,30 @@ void StandardUserDriver::showUpdateFound(const UpdateRelease& release,
     present(box, presentation);
 }
 
-void StandardUserDriver::showUpToDate(const QString& installedVersion)
-{
+void StandardUserDriver::showUpToDate(const QString& installedVersion) {
     present(messageWindow(QMessageBox::Information, tr("Vernel est à jour."),
-                          LocalizedFormat::withString(
-                              tr("La version %@ est la plus récente."), installedVersion)),
+                          LocalizedFormat::withString(tr("La version %@ est la plus récente."),
+                                                      installedVersion)),
             Presentation::inFront);
 }
 
-void StandardUserDriver::showCheckFailed(const QString& message)
-{
-    present(messageWindow(QMessageBox::Warning,
-                          tr("La recherche de mises à jour a échoué."), message),
-            Presentation::inFront);
+void StandardUserDriver::showCheckFailed(const QString& message) {
+    present(
+        messageWindow(QMessageBox::Warning, tr("La recherche de mises à jour a échoué."), message),
+        Presentation::inFront);
 }
 
-void StandardUserDriver::showDownloading(const UpdateRelease& release)
-{
+void StandardUserDriver::showDownloading(const UpdateRelease& release) {
     QMessageBox* box = messageWindow(
         QMessageBox::Information,
-        LocalizedFormat::withString(tr("Téléchargement de Vernel %@…"),
-                                    release.version.toString()),
+        LocalizedFormat::withString(tr("Téléchargement de Vernel %@…"), release.version.toString()),
         tr("La signature du fichier sera vérifiée avant son enregistrement."));
     box->setStandardButtons(QMessageBox::NoButton);
     box->addButton(tr("Masquer"), QMessageBox::RejectRole);
     present(box, Presentation::inFront);
 }
 
-void StandardUserDriver::showDownloadSaved(const QString& filePath)
-{
+void StandardUserDriver::showDownloadSaved(const QString& filePath) {
     present(messageWindow(QMessageBox::Information, tr("La mise à jour a été téléchargée."),
                           LocalizedFormat::withString(
                               tr("Sa signature est valide. Le fichier « %@ » se trouve dans "
@@ -106,9 +97,8 @@ void StandardUserDriver::showDownloadSaved(const QString& filePath)
             Presentation::inFront);
 }
 
-void StandardUserDriver::showInstallFailed(const QString& message)
-{
-    present(messageWindow(QMessageBox::Warning, tr("La mise à jour n'a pas été installée."),
-                          message),
-            Presentation::inFront);
+void StandardUserDriver::showInstallFailed(const QString& message) {
+    present(
+        messageWindow(QMessageBox::Warning, tr("La mise à jour n'a pas été installée."), message),
+        Presentation::inFront);
 }

@@ -5,8 +5,7 @@
 #include <QHostAddress>
 #include <QStandardPaths>
 
-UpdateEngineOptions UpdateEngineOptions::fromBuild()
-{
+UpdateEngineOptions UpdateEngineOptions::fromBuild() {
     UpdateEngineOptions options;
 #ifdef VERNEL_UPDATE_FEED_URL
     options.feedUrl = QUrl(QStringLiteral(VERNEL_UPDATE_FEED_URL), QUrl::StrictMode);
@@ -18,8 +17,7 @@ UpdateEngineOptions UpdateEngineOptions::fromBuild()
     return options;
 }
 
-bool UpdateEngineOptions::acceptsAddress(const QUrl& url) const
-{
+bool UpdateEngineOptions::acceptsAddress(const QUrl& url) const {
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
         return false;
     if (url.scheme() == QLatin1String("https"))
@@ -30,8 +28,7 @@ bool UpdateEngineOptions::acceptsAddress(const QUrl& url) const
     return !host.isNull() && host.isLoopback();
 }
 
-QString UpdateEngineOptions::resolvedDownloadFolder() const
-{
+QString UpdateEngineOptions::resolvedDownloadFolder() const {
     if (!downloadFolder.isEmpty())
         return downloadFolder;
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);

@@ -2,25 +2,33 @@
 
 #include "LocalizedFormat.h"
 
-QString UpdateError::caseName() const
-{
+QString UpdateError::caseName() const {
     switch (m_kind) {
-    case Kind::noFeed: return QStringLiteral("noFeed");
-    case Kind::insecureAddress: return QStringLiteral("insecureAddress");
-    case Kind::unreachable: return QStringLiteral("unreachable");
-    case Kind::serverError: return QStringLiteral("serverError");
-    case Kind::feedTooLarge: return QStringLiteral("feedTooLarge");
-    case Kind::malformedFeed: return QStringLiteral("malformedFeed");
-    case Kind::unsignedDownload: return QStringLiteral("unsignedDownload");
-    case Kind::sizeMismatch: return QStringLiteral("sizeMismatch");
-    case Kind::invalidSignature: return QStringLiteral("invalidSignature");
-    case Kind::saveFailed: return QStringLiteral("saveFailed");
+    case Kind::noFeed:
+        return QStringLiteral("noFeed");
+    case Kind::insecureAddress:
+        return QStringLiteral("insecureAddress");
+    case Kind::unreachable:
+        return QStringLiteral("unreachable");
+    case Kind::serverError:
+        return QStringLiteral("serverError");
+    case Kind::feedTooLarge:
+        return QStringLiteral("feedTooLarge");
+    case Kind::malformedFeed:
+        return QStringLiteral("malformedFeed");
+    case Kind::unsignedDownload:
+        return QStringLiteral("unsignedDownload");
+    case Kind::sizeMismatch:
+        return QStringLiteral("sizeMismatch");
+    case Kind::invalidSignature:
+        return QStringLiteral("invalidSignature");
+    case Kind::saveFailed:
+        return QStringLiteral("saveFailed");
     }
     return {};
 }
 
-QString UpdateError::description() const
-{
+QString UpdateError::description() const {
     switch (m_kind) {
     case Kind::noFeed:
         return tr("Cette version de Vernel ne dispose d'aucune adresse de mises à jour.");

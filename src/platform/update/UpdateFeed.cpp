@@ -9,14 +9,13 @@
 
 namespace {
 
-std::optional<UpdateRelease> parseRelease(const QJsonValue& value)
-{
+std::optional<UpdateRelease> parseRelease(const QJsonValue& value) {
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    static const QSet<QString> allowed{
-        QStringLiteral("version"), QStringLiteral("published"), QStringLiteral("url"),
-        QStringLiteral("size"),    QStringLiteral("signature"), QStringLiteral("notes")};
+    static const QSet<QString> allowed{QStringLiteral("version"),   QStringLiteral("published"),
+                                       QStringLiteral("url"),       QStringLiteral("size"),
+                                       QStringLiteral("signature"), QStringLiteral("notes")};
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!allowed.contains(it.key()))
             return std::nullopt;
@@ -30,8 +29,8 @@ std::optional<UpdateRelease> parseRelease(const QJsonValue& value)
     const QJsonValue notes = object.value(QStringLiteral("notes"));
     if (!version.isString() || !published.isString() || !url.isString() || !size.isDouble())
         return std::nullopt;
-    if (!(signature.isUndefined() || signature.isString())
-        || !(notes.isUndefined() || notes.isString()))
+    if (!(signature.isUndefined() || signature.isString()) ||
+        !(notes.isUndefined() || notes.isString()))
         return std::nullopt;
 
     const auto parsedVersion = UpdateVersion::parse(version.toString());
@@ -44,12 +43,13 @@ std::optional<UpdateRelease> parseRelease(const QJsonValue& value)
 
     const QUrl address(url.toString(), QUrl::StrictMode);
     const QString scheme = address.scheme();
-    if (!address.isValid() || address.host().isEmpty()
-        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!address.isValid() || address.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         return std::nullopt;
 
     const double bytes = size.toDouble();
-    if (!(bytes >= 1 && bytes <= double(UpdateFeed::maximumDownloadSize)) || std::floor(bytes) != bytes)
+    if (!(bytes >= 1 && bytes <= double(UpdateFeed::maximumDownloadSize)) ||
+        std::floor(bytes) != bytes)
         return std::nullopt;
 
     QByteArray signatureBytes;
@@ -65,14 +65,13 @@ std::optional<UpdateRelease> parseRelease(const QJsonValue& value)
     if (notesText.size() > UpdateFeed::maximumNotesLength)
         return std::nullopt;
 
-    return UpdateRelease{*parsedVersion, date.toUTC(), address, qint64(bytes), signatureBytes,
-                         notesText};
+    return UpdateRelease{*parsedVersion, date.toUTC(),   address,
+                         qint64(bytes),  signatureBytes, notesText};
 }
 
 } // namespace
 
-Result<UpdateFeed, UpdateError> UpdateFeed::parse(const QByteArray& document)
-{
+Result<UpdateFeed, UpdateError> UpdateFeed::parse(const QByteArray& document) {
     if (document.size() > maximumSize)
         return fail(UpdateError(UpdateError::Kind::feedTooLarge));
     const UpdateError malformed(UpdateError::Kind::malformedFeed);
@@ -95,8 +94,7 @@ Result<UpdateFeed, UpdateError> UpdateFeed::parse(const QByteArray& document)
     return feed;
 }
 
-std::optional<UpdateRelease> UpdateFeed::newestReleaseAfter(const UpdateVersion& installed) const
-{
+std::optional<UpdateRelease> UpdateFeed::newestReleaseAfter(const UpdateVersion& installed) const {
     std::optional<UpdateRelease> newest;
     for (const UpdateRelease& release : m_releases) {
         if (release.version > installed && (!newest || release.version > newest->version))

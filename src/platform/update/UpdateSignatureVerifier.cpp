@@ -5,27 +5,23 @@
 #include <sodium.h>
 
 UpdateSignatureVerifier::UpdateSignatureVerifier(QByteArrayView publicKey)
-    : m_publicKey(publicKey.toByteArray())
-{
-}
+    : m_publicKey(publicKey.toByteArray()) {}
 
-bool UpdateSignatureVerifier::verify(QByteArrayView data, QByteArrayView signature) const
-{
+bool UpdateSignatureVerifier::verify(QByteArrayView data, QByteArrayView signature) const {
     static_assert(publicKeySize == crypto_sign_PUBLICKEYBYTES);
     static_assert(signatureSize == crypto_sign_BYTES);
     if (sodium_init() < 0)
         return false;
     if (m_publicKey.size() != publicKeySize || signature.size() != signatureSize)
         return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                       reinterpret_cast<const unsigned char*>(data.data()),
-                                       static_cast<unsigned long long>(data.size()),
-                                       reinterpret_cast<const unsigned char*>(m_publicKey.data()))
-        == 0;
+    return crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char*>(signature.data()),
+               reinterpret_cast<const unsigned char*>(data.data()),
+               static_cast<unsigned long long>(data.size()),
+               reinterpret_cast<const unsigned char*>(m_publicKey.data())) == 0;
 }
 
-bool UpdateSignatureVerifier::verifyFile(const QString& path, QByteArrayView signature) const
-{
+bool UpdateSignatureVerifier::verifyFile(const QString& path, QByteArrayView signature) const {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -17,8 +17,7 @@ constexpr auto transferTimeout = 30s;
 constexpr int maximumRedirects = 5;
 
 // Stops a reply from the event loop, never from inside one of its own signals.
-void abortLater(QNetworkReply* reply)
-{
+void abortLater(QNetworkReply* reply) {
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
@@ -26,25 +25,21 @@ void abortLater(QNetworkReply* reply)
 
 UpdateTransfer::UpdateTransfer(UpdateEngineOptions options, QObject* parent)
     : QObject(parent)
-    , m_options(std::move(options))
-{
+    , m_options(std::move(options)) {
     m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
-UpdateTransfer::~UpdateTransfer()
-{
+UpdateTransfer::~UpdateTransfer() {
     abortAll();
 }
 
-void UpdateTransfer::abortAll()
-{
+void UpdateTransfer::abortAll() {
     const auto running = m_running;
     for (QNetworkReply* reply : running)
         reply->abort();
 }
 
-QNetworkReply* UpdateTransfer::start(const QUrl& url, Refusal* refusal)
-{
+QNetworkReply* UpdateTransfer::start(const QUrl& url, Refusal* refusal) {
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(maximumRedirects);
     request.setTransferTimeout(int(std::chrono::milliseconds(transferTimeout).count()));
@@ -70,13 +65,16 @@ QNetworkReply* UpdateTransfer::start(const QUrl& url, Refusal* refusal)
 }
 
 UpdateError UpdateTransfer::errorOf(QNetworkReply* reply, Refusal refusal,
-                                    UpdateError::Kind tooLargeKind) const
-{
+                                    UpdateError::Kind tooLargeKind) const {
     switch (refusal) {
-    case Refusal::tooLarge: return UpdateError(tooLargeKind);
-    case Refusal::insecureRedirect: return UpdateError(UpdateError::Kind::insecureAddress);
-    case Refusal::writeFailed: return UpdateError(UpdateError::Kind::saveFailed);
-    case Refusal::none: break;
+    case Refusal::tooLarge:
+        return UpdateError(tooLargeKind);
+    case Refusal::insecureRedirect:
+        return UpdateError(UpdateError::Kind::insecureAddress);
+    case Refusal::writeFailed:
+        return UpdateError(UpdateError::Kind::saveFailed);
+    case Refusal::none:
+        break;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
@@ -84,8 +82,7 @@ UpdateError UpdateTransfer::errorOf(QNetworkReply* reply, Refusal refusal,
     return UpdateError(UpdateError::Kind::unreachable);
 }
 
-QCoro::Task<Result<QByteArray, UpdateError>> UpdateTransfer::fetch(QUrl url, qint64 limit)
-{
+QCoro::Task<Result<QByteArray, UpdateError>> UpdateTransfer::fetch(QUrl url, qint64 limit) {
     Refusal refusal = Refusal::none;
     QByteArray body;
     QNetworkReply* reply = start(url, &refusal);
@@ -113,15 +110,14 @@ QCoro::Task<Result<QByteArray, UpdateError>> UpdateTransfer::fetch(QUrl url, qin
     keep();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (refusal != Refusal::none || reply->error() != QNetworkReply::NoError
-        || status.toInt() != 200)
+    if (refusal != Refusal::none || reply->error() != QNetworkReply::NoError ||
+        status.toInt() != 200)
         co_return fail(errorOf(reply, refusal, UpdateError::Kind::feedTooLarge));
     co_return body;
 }
 
 QCoro::Task<Result<void, UpdateError>> UpdateTransfer::download(QUrl url, qint64 expectedSize,
-                                                                QIODevice* target)
-{
+                                                                QIODevice* target) {
     Refusal refusal = Refusal::none;
     qint64 received = 0;
     QNetworkReply* reply = start(url, &refusal);
@@ -153,8 +149,8 @@ QCoro::Task<Result<void, UpdateError>> UpdateTransfer::download(QUrl url, qint64
     keep();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (refusal != Refusal::none || reply->error() != QNetworkReply::NoError
-        || status.toInt() != 200)
+    if (refusal != Refusal::none || reply->error() != QNetworkReply::NoError ||
+        status.toInt() != 200)
         co_return fail(errorOf(reply, refusal, UpdateError::Kind::sizeMismatch));
     if (received != expectedSize)
         co_return fail(UpdateError(UpdateError::Kind::sizeMismatch));

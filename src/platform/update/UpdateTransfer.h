@@ -35,7 +35,8 @@ public:
 private:
     enum class Refusal { none, tooLarge, insecureRedirect, writeFailed };
     QNetworkReply* start(const QUrl& url, Refusal* refusal);
-    UpdateError errorOf(QNetworkReply* reply, Refusal refusal, UpdateError::Kind tooLargeKind) const;
+    UpdateError errorOf(QNetworkReply* reply, Refusal refusal,
+                        UpdateError::Kind tooLargeKind) const;
 
     UpdateEngineOptions m_options;
     QNetworkAccessManager m_network;

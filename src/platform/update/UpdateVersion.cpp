@@ -2,8 +2,7 @@
 
 #include <QRegularExpression>
 
-std::optional<UpdateVersion> UpdateVersion::parse(const QString& text)
-{
+std::optional<UpdateVersion> UpdateVersion::parse(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,7}$"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
@@ -17,12 +16,9 @@ std::optional<UpdateVersion> UpdateVersion::parse(const QString& text)
 
 UpdateVersion::UpdateVersion(QString text, std::vector<quint32> parts)
     : m_text(std::move(text))
-    , m_parts(std::move(parts))
-{
-}
+    , m_parts(std::move(parts)) {}
 
-std::strong_ordering operator<=>(const UpdateVersion& a, const UpdateVersion& b)
-{
+std::strong_ordering operator<=>(const UpdateVersion& a, const UpdateVersion& b) {
     const size_t count = std::max(a.m_parts.size(), b.m_parts.size());
     for (size_t i = 0; i < count; ++i) {
         const quint32 left = i < a.m_parts.size() ? a.m_parts[i] : 0;

@@ -16,8 +16,7 @@ public:
     QString toString() const { return m_text; }
 
     friend std::strong_ordering operator<=>(const UpdateVersion& a, const UpdateVersion& b);
-    friend bool operator==(const UpdateVersion& a, const UpdateVersion& b)
-    {
+    friend bool operator==(const UpdateVersion& a, const UpdateVersion& b) {
         return (a <=> b) == std::strong_ordering::equal;
     }
 

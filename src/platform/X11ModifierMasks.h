@@ -1,0 +1,29 @@
+#pragma once
+
+#include "KeyCombination.h"
+
+#include <QList>
+#include <QtGlobal>
+
+struct xcb_connection_t;
+
+// Which X modifier bits carry Alt, Super and NumLock in the server's current modifier mapping,
+// and the X state a modifier set stands for: command is Ctrl, option Alt, control Super.
+struct X11ModifierMasks {
+    quint16 alt = 1 << 3;   // Mod1
+    quint16 super = 1 << 6; // Mod4
+    quint16 numLock = 0;
+
+    // Reads the modifier mapping and the keyboard mapping; the usual bits when a reply fails.
+    static X11ModifierMasks read(xcb_connection_t* connection);
+
+    // The X state of the four members of `modifiers`; other bits are ignored.
+    quint16 stateFor(KeyCombination::Modifiers modifiers) const;
+
+    // The lock states under which a grab must also hold: none, CapsLock, NumLock and both.
+    QList<quint16> lockVariants() const;
+    // The state bits that do not tell combinations apart: the locks, mouse buttons, group.
+    quint16 ignoredState() const;
+
+    friend bool operator==(const X11ModifierMasks&, const X11ModifierMasks&) = default;
+};

@@ -1,0 +1,62 @@
+#include "FakeFocusedText.h"
+
+namespace {
+class FakeHandle final : public FocusedTextElement::Handle {};
+} // namespace
+
+FakeFocusedText::FakeFocusedText()
+    : element(std::make_shared<FakeHandle>())
+{
+}
+
+std::optional<FocusedTextElement> FakeFocusedText::focusedElement(qint32)
+{
+    if (!hasElement)
+        return std::nullopt;
+    return element;
+}
+
+std::optional<QString> FakeFocusedText::selectedText(const FocusedTextElement&)
+{
+    return fieldValue.mid(selection.location, selection.length);
+}
+
+std::optional<TextRange> FakeFocusedText::selectedRange(const FocusedTextElement&)
+{
+    if (!rangeReadable)
+        return std::nullopt;
+    return selection;
+}
+
+std::optional<QString> FakeFocusedText::value(const FocusedTextElement&)
+{
+    if (!valueReadable)
+        return std::nullopt;
+    return fieldValue;
+}
+
+bool FakeFocusedText::setSelectedText(const FocusedTextElement&, const QString& text)
+{
+    writes.append(text);
+    if (refusesWrites)
+        return false;
+    if (ignoresWrites)
+        return true;
+    const QString inserted = rewrite ? rewrite(text) : text;
+    fieldValue.replace(selection.location, selection.length, inserted);
+    selection = {selection.location + inserted.size(), 0};
+    return true;
+}
+
+bool FakeFocusedText::setSelectedRange(const FocusedTextElement&, TextRange range)
+{
+    rangesSet.append(range);
+    selection = range;
+    return true;
+}
+
+void FakeFocusedText::setField(const QString& text, qint64 location, qint64 length)
+{
+    fieldValue = text;
+    selection = {location, length};
+}

@@ -1,0 +1,40 @@
+#include "FakePasteboard.h"
+
+void FakePasteboard::restore(const PasteboardSnapshot& snapshot)
+{
+    contents = snapshot;
+    fetched = false;
+    ++restores;
+}
+
+void FakePasteboard::writeText(const QString& text, const QList<PasteboardSnapshot::Entry>& markers)
+{
+    contents = textSnapshot(text);
+    contents.items.first().append(markers);
+    fetched = false;
+    ++writes;
+}
+
+std::optional<QString> FakePasteboard::string()
+{
+    for (const auto& item : std::as_const(contents.items)) {
+        for (const auto& entry : item) {
+            if (entry.type == QLatin1String("text/plain"))
+                return QString::fromUtf8(entry.data);
+        }
+    }
+    return std::nullopt;
+}
+
+void FakePasteboard::takeOwnership(const QString& text, qint32 process)
+{
+    contents = textSnapshot(text);
+    fetched = false;
+    ownerProcess = process;
+    ++count;
+}
+
+PasteboardSnapshot FakePasteboard::textSnapshot(const QString& text)
+{
+    return {{{{QStringLiteral("text/plain"), text.toUtf8()}}}};
+}

@@ -1,0 +1,285 @@
+#include "FakeClock.h"
+#include "FakeKeystrokeSender.h"
+#include "FakePasteboard.h"
+#include "PasteboardTextTransfer.h"
+
+#include <QTest>
+
+#include <map>
+
+using namespace std::chrono_literals;
+using Snapshot = PasteboardSnapshot;
+
+namespace {
+
+// The user's clipboard: a text and a binary format, as another application left it.
+Snapshot usersClipboard()
+{
+    return {{{{QStringLiteral("text/plain"), QByteArrayLiteral("user text")},
+              {QStringLiteral("application/x-vernel-test"), QByteArray("\x00\xff\x01", 3)}}}};
+}
+
+struct Fixture {
+    FakeClock clock;
+    FakePasteboard clipboard;
+    FakePasteboard primary;
+    FakeKeystrokeSender keys{&clock};
+    PasteboardTextTransfer transfer{clipboard, primary, keys, clock};
+    // Things the "target application" does, by milliseconds after the chord.
+    std::map<int, std::function<void()>> afterChord;
+    std::optional<Clock::TimePoint> chordTime;
+    std::optional<Clock::TimePoint> restoreTime;
+
+    Fixture()
+    {
+        clipboard.contents = usersClipboard();
+        keys.onChord = [this](const QString&) { chordTime = clock.now(); };
+    }
+
+    // Moves time on in steps of one millisecond until `done`, running the scheduled actions.
+    void runUntil(const bool& done, std::chrono::milliseconds limit = 5s)
+    {
+        const auto start = clock.now();
+        while (!done && clock.now() - start < limit) {
+            if (chordTime) {
+                const int since = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          clock.now() - *chordTime)
+                                          .count());
+                if (auto action = afterChord.find(since); action != afterChord.end()) {
+                    auto run = std::move(action->second);
+                    afterChord.erase(action);
+                    run();
+                }
+            }
+            const int restoresBefore = clipboard.restores;
+            clock.advance(1ms);
+            if (clipboard.restores != restoresBefore && !restoreTime)
+                restoreTime = clock.now();
+        }
+    }
+
+    std::chrono::milliseconds restoredAfterChord() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(*restoreTime - *chordTime);
+    }
+};
+
+} // namespace
+
+class tst_PasteboardTextTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copy_textWrittenLater_returnsItAndRestoresTheUsersClipboard()
+    {
+        Fixture f;
+        f.afterChord[100] = [&] { f.clipboard.takeOwnership(QStringLiteral("  selected\n"), 7); };
+        std::optional<Result<QString, SelectionError>> result;
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            result = co_await f.transfer.copySelection();
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QVERIFY(done);
+        QCOMPARE(result->value(), QStringLiteral("  selected\n"));
+        QCOMPARE(f.clipboard.contents, usersClipboard());
+        QCOMPARE(f.keys.calls, (QStringList{QStringLiteral("wait 150"), QStringLiteral("copy")}));
+    }
+
+    void copy_nothingCopied_failsAfterTheTimeoutWithoutTouchingTheClipboard_data()
+    {
+        QTest::addColumn<bool>("copiesEmptyText");
+        QTest::newRow("no answer to the chord") << false;
+        QTest::newRow("an empty text") << true;
+    }
+
+    void copy_nothingCopied_failsAfterTheTimeoutWithoutTouchingTheClipboard()
+    {
+        QFETCH(bool, copiesEmptyText);
+        Fixture f;
+        if (copiesEmptyText)
+            f.afterChord[30] = [&] { f.clipboard.takeOwnership(QString(), 7); };
+        std::optional<Result<QString, SelectionError>> result;
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            result = co_await f.transfer.copySelection();
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QVERIFY(done);
+        QCOMPARE(result->error(), SelectionError(SelectionError::Kind::noSelection));
+        if (!copiesEmptyText)
+            QVERIFY(f.clock.now() - *f.chordTime >= PasteboardTextTransfer::copyTimeout);
+        QCOMPARE(f.clipboard.restores, copiesEmptyText ? 1 : 0);
+        QCOMPARE(f.clipboard.contents, usersClipboard());
+    }
+
+    void copy_emptyClipboardBefore_isEmptiedAgain()
+    {
+        Fixture f;
+        f.clipboard.contents = {};
+        f.afterChord[40] = [&] { f.clipboard.takeOwnership(QStringLiteral("x"), 7); };
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            (void)co_await f.transfer.copySelection();
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QCOMPARE(f.clipboard.contents, Snapshot{});
+    }
+
+    void copy_userHoldsAModifier_waitsAtMostTheModifierWait()
+    {
+        Fixture f;
+        f.keys.heldFor = 1s;
+        f.afterChord[20] = [&] { f.clipboard.takeOwnership(QStringLiteral("x"), 7); };
+        const auto start = f.clock.now();
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            (void)co_await f.transfer.copySelection();
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QCOMPARE(*f.chordTime - start, std::chrono::steady_clock::duration(150ms));
+    }
+
+    // The pasted text must stay on the clipboard until the target has fetched it: restoring on
+    // a fixed delay let a busy target paste the user's old clipboard over the selection.
+    void paste_restoresOnlyOnceTheTargetFetchedTheText_data()
+    {
+        QTest::addColumn<int>("fetchedAt");
+        QTest::addColumn<int>("expectedRestore");
+        QTest::newRow("fetched at once: never before half a second") << 20 << 500;
+        QTest::newRow("busy target fetches late") << 1200 << 1200;
+        QTest::newRow("never fetched: the cap") << -1 << 3000;
+    }
+
+    void paste_restoresOnlyOnceTheTargetFetchedTheText()
+    {
+        QFETCH(int, fetchedAt);
+        QFETCH(int, expectedRestore);
+        Fixture f;
+        std::optional<QString> textWhenFetched;
+        if (fetchedAt >= 0) {
+            f.afterChord[fetchedAt] = [&] {
+                textWhenFetched = f.clipboard.string();
+                f.clipboard.fetchText();
+            };
+        }
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await f.transfer.paste(QStringLiteral("translation"));
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QVERIFY(done);
+        if (fetchedAt >= 0)
+            QCOMPARE(textWhenFetched, std::optional<QString>(QStringLiteral("translation")));
+        QVERIFY(f.restoreTime);
+        QVERIFY2(qAbs(f.restoredAfterChord().count() - expectedRestore) <= 10,
+                 qPrintable(QString::number(f.restoredAfterChord().count())));
+        QCOMPARE(f.clipboard.contents, usersClipboard());
+    }
+
+    void paste_anotherClientWritesMeanwhile_keepsItsContents()
+    {
+        Fixture f;
+        f.afterChord[200] = [&] { f.clipboard.takeOwnership(QStringLiteral("tool"), 9); };
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await f.transfer.paste(QStringLiteral("translation"));
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QVERIFY(done);
+        QCOMPARE(f.clipboard.restores, 0);
+        QCOMPARE(f.clipboard.string(), std::optional<QString>(QStringLiteral("tool")));
+    }
+
+    void paste_writesOneItemWithTheMarkers()
+    {
+        Fixture f;
+        std::optional<Snapshot> pasted;
+        f.afterChord[0] = [&] { pasted = f.clipboard.contents; f.clipboard.fetchText(); };
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await f.transfer.paste(QStringLiteral("traduction"));
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QCOMPARE(f.clipboard.writes, 1);
+        const QList<Snapshot::Entry> expected = {
+            {QStringLiteral("text/plain"), QByteArrayLiteral("traduction")},
+            {QStringLiteral("org.nspasteboard.TransientType"), {}},
+            {QStringLiteral("org.nspasteboard.ConcealedType"), {}},
+            {QStringLiteral("org.nspasteboard.AutoGeneratedType"), {}},
+            {QStringLiteral("org.nspasteboard.source"), QByteArrayLiteral("merivault.Vernel")},
+            {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret")},
+        };
+        QCOMPARE(pasted->items, QList<QList<Snapshot::Entry>>{expected});
+        QCOMPARE(f.keys.calls, (QStringList{QStringLiteral("wait 150"), QStringLiteral("paste")}));
+    }
+
+    void terminalCopy_readsThePrimarySelectionOnlyFromTheFrontTerminal_data()
+    {
+        QTest::addColumn<qint32>("owner");
+        QTest::addColumn<bool>("expectText");
+        QTest::newRow("owned by the terminal") << 1234 << true;
+        QTest::newRow("owned by another client") << 99 << false;
+        QTest::newRow("nobody owns it") << 0 << false;
+    }
+
+    void terminalCopy_readsThePrimarySelectionOnlyFromTheFrontTerminal()
+    {
+        QFETCH(qint32, owner);
+        QFETCH(bool, expectText);
+        Fixture f;
+        f.primary.takeOwnership(QStringLiteral("ls -l"), owner);
+        std::optional<Result<QString, SelectionError>> result;
+        auto body = [&]() -> QCoro::Task<> { result = co_await f.transfer.copyTerminalSelection(1234); };
+        auto task = body();
+        QVERIFY(result);
+        QCOMPARE(result->hasValue(), expectText);
+        if (expectText)
+            QCOMPARE(result->value(), QStringLiteral("ls -l"));
+        QVERIFY(f.keys.calls.isEmpty());
+    }
+
+    void terminalPaste_usesShiftInsertThroughBothSelectionsAndRestoresBoth()
+    {
+        Fixture f;
+        f.primary.takeOwnership(QStringLiteral("old primary"), 1234);
+        const Snapshot primaryBefore = f.primary.contents;
+        std::optional<QString> clipboardAtChord, primaryAtChord;
+        f.afterChord[0] = [&] {
+            clipboardAtChord = f.clipboard.string();
+            primaryAtChord = f.primary.string();
+        };
+        f.afterChord[30] = [&] { f.primary.fetchText(); };
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"));
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QVERIFY(done);
+        QCOMPARE(f.keys.calls,
+                 (QStringList{QStringLiteral("wait 150"), QStringLiteral("terminalPaste")}));
+        QCOMPARE(clipboardAtChord, std::optional<QString>(QStringLiteral("traduction")));
+        QCOMPARE(primaryAtChord, std::optional<QString>(QStringLiteral("traduction")));
+        QCOMPARE(f.clipboard.contents, usersClipboard());
+        QCOMPARE(f.primary.contents, primaryBefore);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PasteboardTextTransfer)
+#include "tst_PasteboardTextTransfer.moc"
