@@ -49,7 +49,8 @@ public:
 
     // The languages that stored codes are checked against. Only a list that DeepL itself gave
     // (fetched, or cached from a fetch) can refuse a code: the shipped or built-in list may lack a
-    // language the user chose from a newer one.
+    // language the user chose from a newer one. From the catalog:
+    // {catalog.languages(), catalog.fetchedAt().has_value()}.
     struct KnownLanguages {
         QList<DeepLLanguage> languages;
         bool fetchedFromDeepL = false;

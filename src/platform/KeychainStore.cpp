@@ -122,8 +122,10 @@ public:
         : m_deadline(timeout)
         , m_attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free),
                        g_hash_table_unref) {
-        g_hash_table_insert(m_attributes.get(), g_strdup("service"), g_strdup(qPrintable(service)));
-        g_hash_table_insert(m_attributes.get(), g_strdup("account"), g_strdup(qPrintable(account)));
+        g_hash_table_insert(m_attributes.get(), g_strdup("service"),
+                            g_strdup(service.toUtf8().constData()));
+        g_hash_table_insert(m_attributes.get(), g_strdup("account"),
+                            g_strdup(account.toUtf8().constData()));
     }
 
     GCancellable* cancellable() const { return m_deadline.cancellable(); }
@@ -186,7 +188,7 @@ std::optional<KeychainError> createItem(Session& session, SecretValue* value) {
         return statusError(KeychainStore::statusLocked);
     const auto label = QCoreApplication::translate("KeychainStore", "Clé API DeepL de Vernel");
     GObjectPtr<SecretItem> item(secret_item_create_sync(
-        collection.get(), genericSchema(), session.attributes(), qPrintable(label), value,
+        collection.get(), genericSchema(), session.attributes(), label.toUtf8().constData(), value,
         SECRET_ITEM_CREATE_NONE, session.cancellable(), &error));
     if (!item)
         return errorFrom(error);
