@@ -1,13 +1,11 @@
 #include "AppModel.h"
 #include "DesktopServices.h"
-#include "EwmhCurrentDesktopMover.h"
 #include "Identity.h"
 #include "ReducedMotionSetting.h"
 #include "SessionSingleInstance.h"
 #include "SystemClock.h"
 #include "TaskbarPresence.h"
 #include "TrayIcon.h"
-#include "WindowPresenter.h"
 #include "X11Display.h"
 
 #include <QApplication>
@@ -23,12 +21,6 @@ bool hasVisibleWindow() {
         return w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
                w->windowType() != Qt::ToolTip;
     });
-}
-
-// The Settings window and the assistant arrive with their own interfaces: until then a request
-// only brings an existing window forward.
-void presentIfOpen(CurrentDesktopMoving& desktops, const QString& windowID) {
-    presentWindow(windowID, std::chrono::milliseconds(0), SystemClock::shared(), desktops);
 }
 
 } // namespace
@@ -60,12 +52,12 @@ int main(int argc, char* argv[]) {
     model.start();
 
     ReducedMotionSetting motion;
-    EwmhCurrentDesktopMover desktops;
-    TrayIcon tray(model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
-                  {[&desktops] {
-                       presentIfOpen(desktops, QStringLiteral("com_apple_SwiftUI_Settings_window"));
-                   },
-                   [&desktops] { presentIfOpen(desktops, QStringLiteral("onboarding")); }});
+    // The Settings window and the assistant arrive with their own interfaces: until then a
+    // request only brings an existing window forward.
+    TrayIcon tray(
+        model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
+        {[&model] { model.presentWindow(QStringLiteral("com_apple_SwiftUI_Settings_window")); },
+         [&model] { model.presentWindow(QStringLiteral("onboarding")); }});
 
     QObject::connect(&instance, &SessionSingleInstance::reopenRequested, &model, [&model] {
         if (!hasVisibleWindow())

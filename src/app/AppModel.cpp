@@ -152,8 +152,12 @@ void AppModel::endShortcutRecording() {
 void AppModel::setShowsDockIcon(bool shows) {
     m_settings->setShowsDockIcon(shows);
     applyActivationPolicy();
+    presentWindow(settingsWindowID, 250ms);
+}
+
+void AppModel::presentWindow(const QString& windowID, std::chrono::milliseconds after) const {
     if (m_services.presentWindow)
-        m_services.presentWindow(settingsWindowID, 250ms);
+        m_services.presentWindow(windowID, after);
 }
 
 void AppModel::handleReopen() {

@@ -76,6 +76,8 @@ public:
     // A launch while running, with none of Vernel's windows visible.
     void handleReopen();
     void handleNotificationAction(FailureNotification::Action action);
+    // Brings the window named `windowID` to the front after `after`, if it exists.
+    void presentWindow(const QString& windowID, std::chrono::milliseconds after = {}) const;
     // The application is about to quit.
     void prepareToQuit();
 

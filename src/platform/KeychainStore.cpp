@@ -223,12 +223,11 @@ Result<std::optional<QString>, KeychainError> KeychainStore::read() {
 
 namespace {
 
-Result<std::optional<QString>, KeychainError> decodedSecret(SecretItem* item) {
-    std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+Result<std::optional<QString>, KeychainError> decoded(SecretValue* value) {
     if (!value)
         return fail(KeychainError::invalidData());
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
+    const gchar* bytes = secret_value_get(value, &length);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString key = decoder.decode(QByteArrayView(bytes, qsizetype(length)));
     if (decoder.hasError())
@@ -252,7 +251,7 @@ std::optional<Result<std::optional<QString>, KeychainError>> KeychainStore::read
     if (loaded) {
         std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
         if (value)
-            return decodedSecret(item);
+            return decoded(value.get());
     }
     m_item.reset();
     return std::nullopt;
@@ -279,7 +278,8 @@ Result<std::optional<QString>, KeychainError> KeychainStore::readOnce() {
     GError* error = nullptr;
     if (!secret_item_load_secret_sync(item, session.cancellable(), &error))
         return fail(errorFrom(error));
-    auto key = decodedSecret(item);
+    std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+    auto key = decoded(value.get());
     if (key)
         m_item.reset(g_object_ref(item), g_object_unref);
     return key;
