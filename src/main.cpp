@@ -1,10 +1,10 @@
 #include "AppModel.h"
+#include "DBusSingleInstance.h"
 #include "DesktopServices.h"
+#include "EwmhTaskbarPresence.h"
 #include "Identity.h"
-#include "ReducedMotionSetting.h"
-#include "SessionSingleInstance.h"
+#include "PortalReducedMotionSetting.h"
 #include "SystemClock.h"
-#include "TaskbarPresence.h"
 #include "TrayIcon.h"
 #include "X11Display.h"
 
@@ -43,15 +43,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(Identity::shortVersion());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SessionSingleInstance instance;
-    if (instance.claim() == SessionSingleInstance::Claim::alreadyRunning)
+    DBusSingleInstance instance;
+    if (instance.claim() == DBusSingleInstance::Claim::alreadyRunning)
         return 0;
 
-    TaskbarPresence taskbar;
+    EwmhTaskbarPresence taskbar;
     AppModel model(DesktopServices::make(taskbar));
     model.start();
 
-    ReducedMotionSetting motion;
+    PortalReducedMotionSetting motion;
     // The Settings window and the assistant arrive with their own interfaces: until then a
     // request only brings an existing window forward.
     TrayIcon tray(
@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
         {[&model] { model.presentWindow(QStringLiteral("com_apple_SwiftUI_Settings_window")); },
          [&model] { model.presentWindow(QStringLiteral("onboarding")); }});
 
-    QObject::connect(&instance, &SessionSingleInstance::reopenRequested, &model, [&model] {
+    QObject::connect(&instance, &DBusSingleInstance::reopenRequested, &model, [&model] {
         if (!hasVisibleWindow())
             model.handleReopen();
     });

@@ -3,7 +3,6 @@
 #include "APIKeyStore.h"
 #include "AccessibilityPermission.h"
 #include "AppUpdater.h"
-#include "BrevantUpdater.h"
 #include "DeepLWebPages.h"
 #include "FailureNotifier.h"
 #include "HotKeyController.h"
@@ -16,6 +15,7 @@
 #include "SymbolicHotKeys.h"
 #include "SystemShortcutsProviding.h"
 #include "TranslateSelectionCoordinator.h"
+#include "UpdateEngineBridge.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -63,8 +63,8 @@ AppModel::AppModel(AppServices services, QObject* parent)
             });
 
     m_failureNotifier = std::make_unique<FailureNotifier>(*m_services.notificationCenter, clock);
-    m_brevant = std::make_unique<BrevantUpdater>(m_services.updateControllerFactory);
-    m_updater = std::make_unique<AppUpdater>(*m_brevant);
+    m_updateBridge = std::make_unique<UpdateEngineBridge>(m_services.updateControllerFactory);
+    m_updater = std::make_unique<AppUpdater>(*m_updateBridge);
 
     SettingsStore* settings = m_settings.get();
     m_coordinator = std::make_unique<TranslateSelectionCoordinator>(
@@ -242,9 +242,9 @@ void AppModel::observeApplication() {
 void AppModel::startUpdater() {
     if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
         return;
-    m_brevant->controller().startUpdater();
-    if (const auto& handler = m_brevant->onCanCheckForUpdatesChange())
-        handler(m_brevant->canCheckForUpdates());
+    m_updateBridge->controller().startUpdater();
+    if (const auto& handler = m_updateBridge->onCanCheckForUpdatesChange())
+        handler(m_updateBridge->canCheckForUpdates());
 }
 
 void AppModel::applyActivationPolicy() {

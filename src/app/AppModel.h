@@ -18,7 +18,7 @@ class APIKeyStore;
 class APIKeyVerifying;
 class AccessibilityPermission;
 class AppUpdater;
-class BrevantUpdater;
+class UpdateEngineBridge;
 class FailureNotifier;
 class HotKeyController;
 class LanguageCatalog;
@@ -55,7 +55,7 @@ public:
     FailureNotifier& failureNotifier() const { return *m_failureNotifier; }
     AppUpdater& updater() const { return *m_updater; }
     HotKeyController& hotKeys() const { return *m_hotKeys; }
-    BrevantUpdater& brevant() const { return *m_brevant; }
+    UpdateEngineBridge& updateBridge() const { return *m_updateBridge; }
 
     int settingsRequest() const { return m_settingsRequest; }
     int onboardingRequest() const { return m_onboardingRequest; }
@@ -107,7 +107,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<HotKeyController> m_hotKeys;
     std::unique_ptr<FailureNotifier> m_failureNotifier;
-    std::unique_ptr<BrevantUpdater> m_brevant;
+    std::unique_ptr<UpdateEngineBridge> m_updateBridge;
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<TranslateSelectionCoordinator> m_coordinator;
     std::unique_ptr<NotificationResponder> m_notificationResponder;

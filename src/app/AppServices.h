@@ -3,7 +3,6 @@
 #include "APIKeyStore.h"
 #include "APIKeyVerifying.h"
 #include "AccessibilityTrustSource.h"
-#include "BrevantUpdater.h"
 #include "HotKeyRegistering.h"
 #include "KeyboardLayoutProviding.h"
 #include "LanguageListing.h"
@@ -13,6 +12,7 @@
 #include "SystemShortcutsProviding.h"
 #include "TextReplacing.h"
 #include "TranslationService.h"
+#include "UpdateEngineBridge.h"
 #include "UserDefaults.h"
 
 #include <QString>
@@ -47,7 +47,7 @@ struct AppServices {
     std::unique_ptr<NotificationCentering> notificationCenter;
     // Makes `responder` the receiver of the notification server's actions.
     std::function<void(NotificationResponder* responder)> installNotificationResponder;
-    BrevantUpdater::ControllerFactory updateControllerFactory;
+    UpdateEngineBridge::ControllerFactory updateControllerFactory;
     std::shared_ptr<SelectionReading> selectionReader;
     std::shared_ptr<TextReplacing> textReplacer;
 

@@ -1,6 +1,5 @@
 #include "AppModel.h"
 #include "AppUpdater.h"
-#include "BrevantUpdater.h"
 #include "DeepLWebPages.h"
 #include "FailureNotification.h"
 #include "FakeAppServices.h"
@@ -10,6 +9,7 @@
 #include "SettingsStore.h"
 #include "SymbolicHotKeys.h"
 #include "TranslateSelectionCoordinator.h"
+#include "UpdateEngineBridge.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -415,9 +415,9 @@ private slots:
         QVERIFY(f.fakes.updaterController);
         int handlerCalls = 0;
         const SoftwareUpdating::CanCheckHandler handler =
-            model.brevant().onCanCheckForUpdatesChange();
+            model.updateBridge().onCanCheckForUpdatesChange();
         QVERIFY(handler);
-        model.brevant().setOnCanCheckForUpdatesChange([&](bool canCheck) {
+        model.updateBridge().setOnCanCheckForUpdatesChange([&](bool canCheck) {
             ++handlerCalls;
             handler(canCheck);
         });

@@ -1,8 +1,8 @@
 #include "AppUpdater.h"
-#include "BrevantUpdater.h"
 #include "CheckForUpdatesButton.h"
 #include "FakeSoftwareUpdating.h"
 #include "FakeUpdaterController.h"
+#include "UpdateEngineBridge.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,15 +12,15 @@ namespace {
 // A bridge over a fake engine, with the application activations it asked for counted.
 struct Bridge {
     FakeUpdaterController* controller = nullptr;
-    StandardUserDriverDelegate* delegateGiven = nullptr;
+    UpdatePresentationDelegate* delegateGiven = nullptr;
     int activations = 0;
-    BrevantUpdater updater{[this](StandardUserDriverDelegate& delegate) {
-                               delegateGiven = &delegate;
-                               auto made = std::make_unique<FakeUpdaterController>(&delegate);
-                               controller = made.get();
-                               return made;
-                           },
-                           [this] { ++activations; }};
+    UpdateEngineBridge updater{[this](UpdatePresentationDelegate& delegate) {
+                                   delegateGiven = &delegate;
+                                   auto made = std::make_unique<FakeUpdaterController>(&delegate);
+                                   controller = made.get();
+                                   return made;
+                               },
+                               [this] { ++activations; }};
 };
 
 } // namespace
@@ -85,7 +85,7 @@ private slots:
         QFETCH(bool, userInitiated);
         QFETCH(int, activations);
         Bridge bridge;
-        StandardUserDriverDelegate* delegate = bridge.controller->delegate();
+        UpdatePresentationDelegate* delegate = bridge.controller->delegate();
         QVERIFY(delegate->offersGentleReminders());
         delegate->willShowUpdate(handledByDriver, userInitiated);
         QCOMPARE(bridge.activations, activations);

@@ -1,6 +1,6 @@
 #include "KeyCodeTable.h"
-#include "LocalKeyEventMonitor.h"
 #include "ShortcutRecorder.h"
+#include "X11KeyEventMonitor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         control->setFocus();
 
-        LocalKeyEventMonitor monitoring;
+        X11KeyEventMonitor monitoring;
         QList<KeyCombination> committed;
         int beginCalls = 0;
         int endCalls = 0;
@@ -258,7 +258,7 @@ private slots:
     }
 
     void releasedWhileRecording_endsTheRecording() {
-        LocalKeyEventMonitor monitoring;
+        X11KeyEventMonitor monitoring;
         int endCalls = 0;
         {
             ShortcutRecorder recorder(

@@ -6,14 +6,14 @@
 // the replaced text.
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
-#include "CGEventKeystrokeSender.h"
-#include "ClipboardPasteboard.h"
 #include "PasteboardTextTransfer.h"
 #include "SystemClock.h"
 #include "SystemSelectionReader.h"
 #include "SystemTextReplacer.h"
 #include "TargetApplication.h"
 #include "X11FrontApplication.h"
+#include "X11SelectionPasteboard.h"
+#include "XTestKeystrokeSender.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -66,9 +66,9 @@ const char* lookupName(AtspiFocusedText::Lookup lookup) {
 struct Road {
     X11FrontApplication front;
     AtspiFocusedText focus;
-    CGEventKeystrokeSender keys{SystemClock::shared()};
-    ClipboardPasteboard clipboard{QClipboard::Clipboard};
-    ClipboardPasteboard primary{QClipboard::Selection};
+    XTestKeystrokeSender keys{SystemClock::shared()};
+    X11SelectionPasteboard clipboard{QClipboard::Clipboard};
+    X11SelectionPasteboard primary{QClipboard::Selection};
     PasteboardTextTransfer transfer{clipboard, primary, keys, SystemClock::shared()};
     SystemSelectionReader reader{front, focus, transfer};
     SystemTextReplacer replacer{front, focus, transfer};

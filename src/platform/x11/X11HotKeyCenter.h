@@ -1,0 +1,70 @@
+#pragma once
+
+#include "HotKeyRegistering.h"
+#include "X11ModifierMasks.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+
+struct xcb_connection_t;
+struct xcb_key_press_event_t;
+
+// Global hot keys as passive key grabs on the X root window, on Qt's own X connection. Each
+// combination is grabbed once per lock state (none, CapsLock, NumLock, both), so that the locks do
+// not matter; a press releases the keyboard at once, so that the keys the action sends reach the
+// application in front, and a held key runs its action once. Main thread only.
+class X11HotKeyCenter final : public QObject,
+                              public QAbstractNativeEventFilter,
+                              public HotKeyRegistering {
+    Q_OBJECT
+
+public:
+    // The registrationFailed status when the application has no X connection.
+    static constexpr qint32 noDisplayStatus = -1;
+
+    explicit X11HotKeyCenter(QObject* parent = nullptr);
+    ~X11HotKeyCenter() override;
+
+    // Grabs the key synchronously: BadAccess (another client holds it) fails with alreadyTaken,
+    // any other X error with registrationFailed(the X error code); a partial grab is undone.
+    Result<void, HotKeyError> registerHotKey(quint32 keyCode, KeyCombination::Modifiers modifiers,
+                                             Action action) override;
+    void unregisterAll() override;
+    void setLostHandler(LostHandler handler) override;
+
+    // Runs the action registered under the identifier, if any.
+    void fire(quint32 identifier);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Registration {
+        quint32 xKeycode = 0;
+        KeyCombination::Modifiers modifiers;
+        Action action;
+    };
+
+    Result<void, HotKeyError> installHandlerIfNeeded();
+    Result<void, HotKeyError> grab(const Registration& registration);
+    void ungrab(const Registration& registration);
+    bool handlePress(const xcb_key_press_event_t& press);
+    void renewGrabsLater();
+    void renewGrabs();
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    X11ModifierMasks m_masks;
+    bool m_handlerInstalled = false;
+    quint8 m_xinputOpcode = 0;
+    quint8 m_xkbFirstEvent = 0;
+    bool m_tracksPhysicalPresses = false;
+    bool m_renewalPending = false;
+    // Keys pressed on the keyboard itself whose press has not reached the grab yet: a grabbed
+    // press that is not among them is the key's auto-repeat.
+    QSet<quint32> m_physicalPresses;
+    QMap<quint32, Registration> m_registrations;
+    quint32 m_nextIdentifier = 1;
+    LostHandler m_lostHandler;
+};

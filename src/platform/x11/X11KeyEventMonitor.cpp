@@ -1,0 +1,154 @@
+#include "X11KeyEventMonitor.h"
+
+#include "KeyCodeTable.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+
+using Modifiers = KeyCombination::Modifiers;
+
+// The member that a modifier key stands for; Super is the control member, Qt's Meta.
+std::optional<Modifiers> memberOf(int key) {
+    switch (key) {
+    case Qt::Key_Control:
+        return Modifiers::command;
+    case Qt::Key_Alt:
+        return Modifiers::option;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return Modifiers::control;
+    case Qt::Key_Shift:
+        return Modifiers::shift;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isLockOrShiftLevelKey(int key) {
+    switch (key) {
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_AltGr:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Modifiers fromQt(Qt::KeyboardModifiers qtModifiers) {
+    Modifiers modifiers;
+    if (qtModifiers & Qt::ControlModifier)
+        modifiers |= Modifiers::command;
+    if (qtModifiers & Qt::AltModifier)
+        modifiers |= Modifiers::option;
+    if (qtModifiers & Qt::MetaModifier)
+        modifiers |= Modifiers::control;
+    if (qtModifiers & Qt::ShiftModifier)
+        modifiers |= Modifiers::shift;
+    return modifiers;
+}
+
+class KeyEventFilter final : public QObject {
+public:
+    explicit KeyEventFilter(KeyEventMonitoring::Handler handler)
+        : m_handler(std::move(handler)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Accepted, the key comes as a plain press, which the handler then sees.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // The handler may end the monitor, which deletes this filter only later.
+            return m_handler(X11KeyEventMonitor::translate(*static_cast<QKeyEvent*>(event)));
+        default:
+            return false;
+        }
+    }
+
+private:
+    KeyEventMonitoring::Handler m_handler;
+};
+
+class ActiveMonitor final : public KeyEventMonitoring::Monitor {
+public:
+    explicit ActiveMonitor(KeyEventMonitoring::Handler handler)
+        : m_filter(new KeyEventFilter(std::move(handler))) {
+        QCoreApplication::instance()->installEventFilter(m_filter);
+        // Only X has the grab that holds the desktop's own shortcuts off.
+        QWindow* window = QGuiApplication::focusWindow();
+        if (window && QGuiApplication::platformName() == QLatin1String("xcb") &&
+            window->setKeyboardGrabEnabled(true))
+            m_grabbingWindow = window;
+    }
+
+    ~ActiveMonitor() override {
+        if (m_grabbingWindow)
+            releaseGrab();
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(m_filter);
+        m_filter->deleteLater();
+    }
+
+private:
+    void releaseGrab() {
+        m_grabbingWindow->setKeyboardGrabEnabled(false);
+        // Qt ungrabs at the time of the last event it saw, which can come before the grab and
+        // then does nothing. The round trip makes sure the server has let go before we go on:
+        // the keys that follow, from any client, belong to the desktop again.
+        if (auto* x11 =
+                qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+            xcb_connection_t* connection = x11->connection();
+            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
+    }
+
+    QPointer<KeyEventFilter> m_filter;
+    QPointer<QWindow> m_grabbingWindow;
+};
+
+} // namespace
+
+std::unique_ptr<KeyEventMonitoring::Monitor> X11KeyEventMonitor::addMonitor(Handler handler) {
+    return std::make_unique<ActiveMonitor>(std::move(handler));
+}
+
+MonitoredKeyEvent X11KeyEventMonitor::translate(const QKeyEvent& event) {
+    MonitoredKeyEvent result;
+    const bool press = event.type() == QEvent::KeyPress;
+    result.modifiers = fromQt(event.modifiers());
+    const auto member = memberOf(event.key());
+    if (member) {
+        // Whether Qt counts the key's own modifier in the event differs by key; the set after
+        // the event is what the recorder shows.
+        if (press)
+            result.modifiers |= *member;
+        else
+            result.modifiers -= *member;
+    }
+    if (member || isLockOrShiftLevelKey(event.key())) {
+        result.type = MonitoredKeyEvent::Type::flagsChanged;
+    } else if (press) {
+        result.type = MonitoredKeyEvent::Type::keyDown;
+        result.keyCode = KeyCodeTable::macKeyCode(event.nativeScanCode());
+        result.isRepeat = event.isAutoRepeat();
+    }
+    return result;
+}

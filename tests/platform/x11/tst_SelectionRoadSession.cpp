@@ -1,0 +1,411 @@
+#include "AtspiAccessibilityStatus.h"
+#include "AtspiFocusedText.h"
+#include "FakeAPIKeyStore.h"
+#include "FakeAccessibilityTrust.h"
+#include "FakeTranslationService.h"
+#include "PasteboardTextTransfer.h"
+#include "SystemClock.h"
+#include "SystemSelectionReader.h"
+#include "SystemTextReplacer.h"
+#include "TargetApplication.h"
+#include "TranslateSelectionCoordinator.h"
+#include "X11FrontApplication.h"
+#include "X11SelectionPasteboard.h"
+#include "XTestKeystrokeSender.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Kind = SelectionError::Kind;
+using Target = TargetApplication::Kind;
+
+Q_DECLARE_METATYPE(TargetApplication::Kind)
+
+namespace {
+
+// Counts the chords on their way to the real sender.
+class CountingKeystrokes final : public KeystrokeSending {
+public:
+    explicit CountingKeystrokes(KeystrokeSending& real)
+        : m_real(real) {}
+    QCoro::Task<void> waitForModifiersReleased(std::chrono::milliseconds timeout) override {
+        return m_real.waitForModifiersReleased(timeout);
+    }
+    void sendCopy() override {
+        ++chords;
+        m_real.sendCopy();
+    }
+    void sendPaste() override {
+        ++chords;
+        m_real.sendPaste();
+    }
+    void sendTerminalPaste() override {
+        ++chords;
+        m_real.sendTerminalPaste();
+    }
+    int chords = 0;
+
+private:
+    KeystrokeSending& m_real;
+};
+
+template<typename T> T await(QCoro::Task<T> task) {
+    std::optional<T> result;
+    auto body = [&]() -> QCoro::Task<> { result = co_await task; };
+    auto running = body();
+    TargetApplication::waitFor([&] { return result.has_value(); }, 10000);
+    return *result;
+}
+
+// Output of another client reading the clipboard, with the event loop running so that we can
+// answer it when we own the clipboard.
+QByteArray readClipboardAsAnotherClient(const QString& type) {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-o"), QStringLiteral("-t"), type});
+    TargetApplication::waitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
+    return xclip.readAllStandardOutput();
+}
+
+// Characters [start, end) of `text`, counted in code points as the fixtures count them.
+QString characters(const QString& text, int start, int end) {
+    const QList<uint> points = text.toUcs4();
+    QString result;
+    for (int i = start; i < end && i < points.size(); ++i)
+        result += QString::fromUcs4(reinterpret_cast<const char32_t*>(&points[i]), 1);
+    return result;
+}
+
+const QString binaryType = QStringLiteral("application/x-vernel-test");
+const QByteArray userText = QByteArrayLiteral("texte de l\xc3\xa9l\xc3\xa8ve");
+const QByteArray userBinary("\x00\xff\x10\x80\x00", 5);
+
+// The user's clipboard, owned by another process: a text and a binary format (`binaryFile`'s
+// bytes when given).
+bool ownUsersClipboard(TargetApplication& owner, const QString& binaryFile = {}) {
+    const QString program = qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                            QStringLiteral("/tools/fixtures/clipboard_owner");
+    const QString binary = binaryFile.isEmpty() ? QString::fromLatin1(userBinary.toHex())
+                                                : QLatin1Char('@') + binaryFile;
+    if (!owner.startHelper(program,
+                           {QStringLiteral("text/plain=") + QString::fromLatin1(userText.toHex()),
+                            binaryType + QLatin1Char('=') + binary}))
+        return false;
+    return TargetApplication::waitFor(
+        [] { return readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")) == userText; });
+}
+
+} // namespace
+
+class tst_SelectionRoadSession : public QObject {
+    Q_OBJECT
+
+    AtspiAccessibilityStatus m_status;
+    std::unique_ptr<AtspiFocusedText> m_focus;
+    X11FrontApplication m_front;
+    std::unique_ptr<XTestKeystrokeSender> m_realKeys;
+    std::unique_ptr<CountingKeystrokes> m_keys;
+    std::unique_ptr<X11SelectionPasteboard> m_clipboard;
+    std::unique_ptr<X11SelectionPasteboard> m_primary;
+    std::unique_ptr<PasteboardTextTransfer> m_transfer;
+    std::unique_ptr<SystemSelectionReader> m_reader;
+    std::unique_ptr<SystemTextReplacer> m_replacer;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_status.requestTrust());
+        m_focus = std::make_unique<AtspiFocusedText>();
+        m_realKeys = std::make_unique<XTestKeystrokeSender>(SystemClock::shared());
+        m_keys = std::make_unique<CountingKeystrokes>(*m_realKeys);
+        m_clipboard = std::make_unique<X11SelectionPasteboard>(QClipboard::Clipboard);
+        m_primary = std::make_unique<X11SelectionPasteboard>(QClipboard::Selection);
+        m_transfer = std::make_unique<PasteboardTextTransfer>(*m_clipboard, *m_primary, *m_keys,
+                                                              SystemClock::shared());
+        m_reader = std::make_unique<SystemSelectionReader>(m_front, *m_focus, *m_transfer);
+        m_replacer = std::make_unique<SystemTextReplacer>(m_front, *m_focus, *m_transfer);
+    }
+
+    void accessibleFields_readAndReplacedDirectly_data() {
+        QTest::addColumn<Target>("target");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("after");
+
+        for (const auto& [target, name] :
+             {std::pair{Target::gtk, "GTK"}, std::pair{Target::qt, "Qt"}}) {
+            QTest::addRow("%s entry", name) << target << "entry"
+                                            << "Bonjour le monde" << 8 << 10 << "the"
+                                            << "Bonjour the monde";
+            QTest::addRow("%s text view, second line", name)
+                << target << "view"
+                << "première ligne\nseconde ligne" << 15 << 22 << "second"
+                << "première ligne\nsecond ligne";
+            QTest::addRow("%s entry, non-BMP text", name)
+                << target << "entry" << QStringLiteral("a😀 é b") << 1 << 4 << QStringLiteral("𝒳ö")
+                << QStringLiteral("a𝒳ö b");
+        }
+    }
+
+    void accessibleFields_readAndReplacedDirectly() {
+        QFETCH(Target, target);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, replacement);
+        QFETCH(QString, after);
+        TargetApplication app;
+        QVERIFY(app.startFixture(target));
+        QVERIFY(app.setText(field, before));
+        QVERIFY(app.select(field, start, end));
+        const quint64 clipboardChanges = m_clipboard->changeCount();
+        const int chords = m_keys->chords;
+
+        const auto read = await(m_reader->read());
+        QVERIFY(read.hasValue());
+        QVERIFY(read->source.isAccessibility());
+        QCOMPARE(read->processIdentifier, qint32(app.processId()));
+        QCOMPARE(read->text, characters(before, start, end));
+
+        QVERIFY(await(m_replacer->replace(*read, replacement)).hasValue());
+        QCOMPARE(app.text(field), after);
+        QCOMPARE(m_keys->chords, chords);
+        QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+    }
+
+    void thirdPartyEntry_readAndReplacedDirectly() {
+        TargetApplication zenity;
+        QVERIFY(zenity.startProgram(
+            QStringLiteral("zenity"),
+            {QStringLiteral("--entry"), QStringLiteral("--entry-text=Bonjour le monde")}));
+        std::optional<FocusedTextElement> element;
+        QVERIFY(TargetApplication::waitFor([&] {
+            return (element = m_focus->focusedElement(qint32(zenity.processId()))).has_value();
+        }));
+        QVERIFY(m_focus->setSelectedRange(*element, {8, 2}));
+
+        const auto read = await(m_reader->read());
+        QVERIFY(read.hasValue());
+        QVERIFY(read->source.isAccessibility());
+        QCOMPARE(read->text, QStringLiteral("le"));
+        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+
+        // What zenity itself holds: it prints its entry's text when the dialog is accepted.
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(TargetApplication::waitFor(
+            [&] { return zenity.process().state() == QProcess::NotRunning; }));
+        QCOMPARE(zenity.process().readAllStandardOutput(),
+                 QByteArrayLiteral("Bonjour the monde\n"));
+    }
+
+    void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse_data() {
+        QTest::addColumn<Target>("target");
+        QTest::newRow("GTK") << Target::gtk;
+        QTest::newRow("Qt") << Target::qt;
+    }
+
+    void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse() {
+        QFETCH(Target, target);
+        TargetApplication owner;
+        QVERIFY(ownUsersClipboard(owner));
+        TargetApplication app;
+        QVERIFY(app.startFixture(target));
+        QVERIFY(app.setText(QStringLiteral("password"), QStringLiteral("hunter2")));
+        QVERIFY(app.select(QStringLiteral("password"), 0, 7));
+        const quint64 clipboardChanges = m_clipboard->changeCount();
+        const int chords = m_keys->chords;
+
+        const auto read = await(m_reader->read());
+        QCOMPARE(read.error(), SelectionError(Kind::secureField));
+        QCOMPARE(m_keys->chords, chords);
+        QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+        QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+    }
+
+    void withoutAccessibility_clipboardRoadKeepsTheUsersClipboard_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("entry") << "entry"
+                               << "Bonjour le monde" << 8 << 10 << "Bonjour the monde";
+        QTest::newRow("text view") << "view"
+                                   << "un\ndeux le trois" << 8 << 10 << "un\ndeux the trois";
+    }
+
+    void withoutAccessibility_clipboardRoadKeepsTheUsersClipboard() {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, after);
+        TargetApplication owner;
+        QVERIFY(ownUsersClipboard(owner));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk, false));
+        QVERIFY(app.setText(field, before));
+        QVERIFY(app.select(field, start, end));
+
+        const auto read = await(m_reader->read());
+        QVERIFY(read.hasValue());
+        QVERIFY(read->source.isPasteboard());
+        QCOMPARE(read->text, characters(before, start, end));
+        QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")), userText);
+
+        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QCOMPARE(app.text(field), after);
+        QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")), userText);
+        QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("text/plain")), userText);
+        QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+    }
+
+    // Large contents travel in chunks (INCR): they must come back whole.
+    void largeUsersClipboard_comesBackWhole() {
+        QTemporaryDir folder;
+        QByteArray large(20 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char((i * 7919) >> 3);
+        QFile file(folder.filePath(QStringLiteral("large")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(large) == large.size());
+        file.close();
+        TargetApplication owner;
+        QVERIFY(ownUsersClipboard(owner, file.fileName()));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk, false));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+
+        const auto read = await(m_reader->read());
+        QVERIFY(read.hasValue());
+        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
+        QVERIFY(readClipboardAsAnotherClient(binaryType) == large);
+    }
+
+    // A busy target fetches the pasted text late: the user's clipboard must not go back before,
+    // or the target would paste it over the selection.
+    void busyTarget_pastesTheTranslationNotTheUsersClipboard() {
+        TargetApplication owner;
+        QVERIFY(ownUsersClipboard(owner));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk, false));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        const auto read = await(m_reader->read());
+        QVERIFY(read.hasValue());
+
+        app.send(QStringLiteral("busy 1200"));
+        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QVERIFY(app.readAnswer().value(QStringLiteral("ok")).toBool());
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
+        QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+    }
+
+    void whiteSpaceAroundTheSelection_isKept() {
+        auto translator = std::make_shared<FakeTranslationService>();
+        translator->result = Translation{QStringLiteral("the"), QStringLiteral("FR")};
+        auto keyStore = std::make_shared<FakeAPIKeyStore>();
+        keyStore->key = QStringLiteral("key:fx");
+        const auto unowned = [](auto* object) {
+            return std::shared_ptr<std::remove_pointer_t<decltype(object)>>(object, [](auto*) {});
+        };
+        TranslateSelectionCoordinator coordinator(
+            translator, keyStore, unowned(m_reader.get()), unowned(m_replacer.get()),
+            std::make_shared<FakeAccessibilityTrust>(), [] {},
+            [] {
+                return TranslationOptions{SourceLanguage::automatic(), QStringLiteral("EN"), {}};
+            });
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk));
+        QVERIFY(app.setText(QStringLiteral("view"), QStringLiteral("Bonjour  le\n monde")));
+        QVERIFY(app.select(QStringLiteral("view"), 7, 13));
+
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            co_await coordinator.translateSelection();
+            done = true;
+        };
+        auto task = body();
+        QVERIFY(TargetApplication::waitFor([&] { return done; }));
+        QCOMPARE(coordinator.activity(), TranslationActivity::idle());
+        QCOMPARE(translator->calls.size(), 1);
+        QCOMPARE(translator->calls.first().text, QStringLiteral("le"));
+        QCOMPARE(app.text(QStringLiteral("view")), QStringLiteral("Bonjour  the\n monde"));
+    }
+
+    // Ctrl+C would interrupt the program in the terminal (and in xterm so would Ctrl+Shift+C):
+    // its selection comes from PRIMARY and the translation goes in with Shift+Insert.
+    void terminal_readFromPrimaryAndPastedWithoutACopyChord() {
+        TargetApplication owner;
+        QVERIFY(ownUsersClipboard(owner));
+        QTemporaryDir folder;
+        const QString output = folder.filePath(QStringLiteral("typed"));
+        TargetApplication xterm;
+        QVERIFY(xterm.startProgram(
+            QStringLiteral("xterm"),
+            {QStringLiteral("-geometry"), QStringLiteral("60x8"), QStringLiteral("-e"),
+             QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("printf 'Bonjour le monde\\n'; exec cat > '%1'").arg(output)}));
+        // A double click on the first word selects it, which makes xterm the owner of PRIMARY.
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("getactivewindow"), QStringLiteral("mousemove"),
+                           QStringLiteral("--window"), QStringLiteral("%1"), QStringLiteral("12"),
+                           QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                           QStringLiteral("2"), QStringLiteral("1")});
+        QVERIFY(TargetApplication::waitFor(
+            [&] { return m_primary->ownerProcessIdentifier() == xterm.processId(); }));
+        const int chords = m_keys->chords;
+
+        const auto read = await(m_reader->read());
+        QVERIFY2(read.hasValue(), qPrintable(read ? QString() : read.error().caseName()));
+        QCOMPARE(read->text, QStringLiteral("Bonjour"));
+        QVERIFY(read->source.isPasteboard());
+        QCOMPARE(m_keys->chords, chords);
+
+        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("Hello"))).hasValue());
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("Return")});
+        QFile typed(output);
+        QVERIFY(TargetApplication::waitFor([&] {
+            return typed.open(QIODevice::ReadOnly) && typed.readAll() == "Hello\n"
+                       ? true
+                       : (typed.close(), false);
+        }));
+        QCOMPARE(xterm.process().state(), QProcess::Running); // cat was not interrupted
+        QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+        QCOMPARE(m_primary->string(), std::optional<QString>(QStringLiteral("Bonjour")));
+    }
+
+    void frontWindowChangedBeforeReplacement_writesNothing() {
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        const auto read = await(m_reader->read());
+        QVERIFY(read.hasValue());
+
+        TargetApplication other;
+        QVERIFY(other.startFixture(Target::qt));
+        QVERIFY(other.setText(QStringLiteral("entry"), QStringLiteral("autre")));
+        QVERIFY(other.select(QStringLiteral("entry"), 0, 5));
+        const quint64 clipboardChanges = m_clipboard->changeCount();
+        const int chords = m_keys->chords;
+
+        QCOMPARE(await(m_replacer->replace(*read, QStringLiteral("the"))).error(),
+                 SelectionError(Kind::targetChanged));
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour le monde"));
+        QCOMPARE(other.text(QStringLiteral("entry")), QStringLiteral("autre"));
+        QCOMPARE(m_keys->chords, chords);
+        QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+    }
+};
+
+QTEST_MAIN(tst_SelectionRoadSession)
+#include "tst_SelectionRoadSession.moc"

@@ -1,0 +1,196 @@
+#include "HotKeyController.h"
+#include "OtherXClient.h"
+#include "X11HotKeyCenter.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+using Modifiers = KeyCombination::Modifiers;
+
+namespace {
+
+constexpr quint32 tKey = 17; // X keycode 28
+constexpr quint32 kKey = 40; // X keycode 45
+constexpr quint32 f12Key = 111;
+constexpr xcb_keycode_t xK = 45;
+constexpr xcb_keycode_t xT = 28;
+constexpr quint16 mod1 = XCB_MOD_MASK_1;
+constexpr quint16 mod2 = XCB_MOD_MASK_2; // NumLock in the server's default mapping
+constexpr quint16 mod3 = XCB_MOD_MASK_3;
+
+} // namespace
+
+// Real passive grabs on the session's X server, pressed from another client through XTest.
+class tst_X11HotKeyCenter : public QObject {
+    Q_OBJECT
+
+private:
+    // Presses the keys, then a marker hot key of a second center: once the marker has arrived,
+    // every event of the keys before it has been handled.
+    void pressAndSettle(const QString& keys) {
+        QVERIFY(xdotool({QStringLiteral("key"), keys}));
+        const int before = m_markerPresses;
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+F12")}));
+        QTRY_COMPARE(m_markerPresses, before + 1);
+    }
+
+    std::unique_ptr<X11HotKeyCenter> m_marker;
+    int m_markerPresses = 0;
+
+private slots:
+    void init() {
+        m_marker = std::make_unique<X11HotKeyCenter>();
+        m_markerPresses = 0;
+        QVERIFY(m_marker->registerHotKey(f12Key, Modifiers::option, [this] { ++m_markerPresses; })
+                    .hasValue());
+    }
+
+    void cleanup() { m_marker.reset(); }
+
+    void press_firesOncePerPress_whateverTheLocks_data() {
+        QTest::addColumn<QStringList>("locks");
+        QTest::newRow("no lock") << QStringList{};
+        QTest::newRow("CapsLock") << QStringList{QStringLiteral("Caps_Lock")};
+        QTest::newRow("NumLock") << QStringList{QStringLiteral("Num_Lock")};
+        QTest::newRow("both") << QStringList{QStringLiteral("Caps_Lock"),
+                                             QStringLiteral("Num_Lock")};
+    }
+
+    void press_firesOncePerPress_whateverTheLocks() {
+        QFETCH(QStringList, locks);
+        X11HotKeyCenter center;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+        for (const QString& lock : locks)
+            QVERIFY(xdotool({QStringLiteral("key"), lock}));
+
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 1);
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 2);
+        pressAndSettle(QStringLiteral("t"));
+        pressAndSettle(QStringLiteral("ctrl+alt+t"));
+        QCOMPARE(presses, 2);
+
+        for (const QString& lock : locks)
+            QVERIFY(xdotool({QStringLiteral("key"), lock}));
+    }
+
+    void registersTheFourMembersOnly() {
+        // A stored value with a bit beyond the members: Alt+T is what is grabbed.
+        X11HotKeyCenter center;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, Modifiers(2 | 16), [&] { ++presses; }).hasValue());
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 1);
+    }
+
+    void keyWithoutXKeycode_isRefused() {
+        X11HotKeyCenter center;
+        const auto result = center.registerHotKey(0xffff, Modifiers::option, [] {});
+        QVERIFY(!result.hasValue());
+        QCOMPARE(result.error(), HotKeyError::registrationFailed(2)); // BadValue
+    }
+
+    void heldKey_firesOnce_andFreesTheKeyboard() {
+        X11HotKeyCenter center;
+        OtherXClient other;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+t")}));
+        QTRY_COMPARE(presses, 1);
+        // Longer than the server's auto-repeat delay: repeats arrive, and are dropped.
+        QTest::qWait(1200);
+        QCOMPARE(presses, 1);
+        // The grab that the press activated was released at once: the keys that the action
+        // sends go to the application in front.
+        QVERIFY(other.canGrabKeyboard());
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 2);
+    }
+
+    void combinationTakenByAnotherClient_data() {
+        QTest::addColumn<quint16>("takenState");
+        QTest::newRow("taken as it is") << quint16(mod1 | XCB_MOD_MASK_SHIFT);
+        QTest::newRow("taken with NumLock only") << quint16(mod1 | XCB_MOD_MASK_SHIFT | mod2);
+    }
+
+    void combinationTakenByAnotherClient() {
+        QFETCH(quint16, takenState);
+        OtherXClient other;
+        QCOMPARE(other.grabKey(xK, takenState), 0);
+        X11HotKeyCenter center;
+        HotKeyController controller(center);
+        int previousPresses = 0;
+        QVERIFY(controller.registerHotKey({tKey, Modifiers::option}, [&] { ++previousPresses; })
+                    .hasValue());
+
+        const auto result =
+            controller.registerHotKey({kKey, Modifiers::option | Modifiers::shift}, [] {});
+
+        QVERIFY(!result.hasValue());
+        QCOMPARE(result.error(), HotKeyError::alreadyTaken());
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(previousPresses, 1);
+        // No variant of the refused combination stayed grabbed.
+        other.ungrabKey(xK, takenState);
+        for (const quint16 lock :
+             {quint16(0), quint16(XCB_MOD_MASK_LOCK), mod2, quint16(mod2 | XCB_MOD_MASK_LOCK)}) {
+            QVERIFY(!other.isTaken(xK, quint16(mod1 | XCB_MOD_MASK_SHIFT | lock)));
+        }
+    }
+
+    void suspendAndResume() {
+        X11HotKeyCenter center;
+        HotKeyController controller(center);
+        OtherXClient other;
+        int presses = 0;
+        QVERIFY(
+            controller.registerHotKey({tKey, Modifiers::option}, [&] { ++presses; }).hasValue());
+
+        controller.suspend();
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 0);
+        QVERIFY(!other.isTaken(xT, mod1));
+
+        controller.resume();
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 1);
+    }
+
+    void unregisterAll_releasesEveryGrab() {
+        X11HotKeyCenter center;
+        OtherXClient other;
+        QVERIFY(center.registerHotKey(tKey, Modifiers::option, [] {}).hasValue());
+        QVERIFY(other.isTaken(xT, mod1));
+        center.unregisterAll();
+        QVERIFY(!other.isTaken(xT, mod1));
+    }
+
+    void modifierMappingChange_renewsTheGrab() {
+        X11HotKeyCenter center;
+        OtherXClient other;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+
+        // Alt now sets Mod3; the marker's grab moves too.
+        QVERIFY(other.swapModifierRows(3, 5));
+        QTRY_VERIFY(other.isTaken(xT, mod3));
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 1);
+
+        QVERIFY(other.swapModifierRows(3, 5));
+        QTRY_VERIFY(other.isTaken(xT, mod1));
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 2);
+    }
+};
+
+QTEST_MAIN(tst_X11HotKeyCenter)
+#include "tst_X11HotKeyCenter.moc"

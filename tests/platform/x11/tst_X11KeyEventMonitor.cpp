@@ -1,0 +1,67 @@
+#include "OtherXClient.h"
+#include "ShortcutRecorder.h"
+#include "X11KeyEventMonitor.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using Modifiers = KeyCombination::Modifiers;
+
+// The recorder over the real monitor on the session's X server: real key events, and the active
+// keyboard grab that holds the desktop's shortcuts off while recording.
+class tst_X11KeyEventMonitor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void grabHeldWhileRecording_releasedOnEveryWayOut_data() {
+        QTest::addColumn<QString>("wayOut");
+        QTest::addColumn<QList<KeyCombination>>("commits");
+        QTest::newRow("commit of a key another client holds")
+            << QStringLiteral("alt+k") << QList<KeyCombination>{{40, Modifiers::option}};
+        QTest::newRow("Escape") << QStringLiteral("Escape") << QList<KeyCombination>{};
+        QTest::newRow("end") << QStringLiteral("end") << QList<KeyCombination>{};
+        QTest::newRow("recorder released") << QStringLiteral("release") << QList<KeyCombination>{};
+    }
+
+    void grabHeldWhileRecording_releasedOnEveryWayOut() {
+        QFETCH(QString, wayOut);
+        QFETCH(QList<KeyCombination>, commits);
+        OtherXClient other;
+        // A desktop shortcut: Alt+K grabbed by another client.
+        QCOMPARE(other.grabKey(45, XCB_MOD_MASK_1), 0);
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        X11KeyEventMonitor monitoring;
+        QList<KeyCombination> committed;
+        int ends = 0;
+        auto recorder = std::make_unique<ShortcutRecorder>(
+            monitoring, [] {}, [&] { ++ends; },
+            [&](const KeyCombination& combination) {
+                committed << combination;
+                return std::optional<ShortcutRejection>();
+            });
+        recorder->begin();
+        QVERIFY(!other.canGrabKeyboard());
+
+        if (wayOut == QLatin1String("end"))
+            recorder->end();
+        else if (wayOut == QLatin1String("release"))
+            recorder.reset();
+        else
+            QVERIFY(xdotool({QStringLiteral("key"), wayOut}));
+
+        QTRY_COMPARE(ends, 1);
+        QCOMPARE(committed, commits);
+        QVERIFY(other.canGrabKeyboard());
+        other.ungrabKey(45, XCB_MOD_MASK_1);
+    }
+};
+
+QTEST_MAIN(tst_X11KeyEventMonitor)
+#include "tst_X11KeyEventMonitor.moc"
