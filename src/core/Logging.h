@@ -10,3 +10,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcDeepL)
 Q_DECLARE_LOGGING_CATEGORY(lcLanguages)
 Q_DECLARE_LOGGING_CATEGORY(lcNotifications)
 Q_DECLARE_LOGGING_CATEGORY(lcLaunchAtLogin)
+// The road a translation takes through the desktop: AT-SPI, the clipboard or a terminal's PRIMARY.
+Q_DECLARE_LOGGING_CATEGORY(lcSelection)
+// The desktop backends, one per facility.
+Q_DECLARE_LOGGING_CATEGORY(lcHotKeys)
+Q_DECLARE_LOGGING_CATEGORY(lcAtSpi)
+Q_DECLARE_LOGGING_CATEGORY(lcKeystrokes)
+Q_DECLARE_LOGGING_CATEGORY(lcClipboard)
+Q_DECLARE_LOGGING_CATEGORY(lcKeyStore)
+Q_DECLARE_LOGGING_CATEGORY(lcUpdates)
