@@ -8,14 +8,15 @@
 #include "EwmhTaskbarPresence.h"
 #include "FreedesktopNotificationCenter.h"
 #include "LanguageCatalog.h"
-#include "NotificationResponder.h"
 #include "PasteboardTextTransfer.h"
+#include "PressKeyRelay.h"
 #include "SecretServiceKeyStore.h"
 #include "SymbolicHotKeys.h"
 #include "SystemClock.h"
 #include "SystemSelectionReader.h"
 #include "SystemTextReplacer.h"
-#include "UpdateEngineBridge.h"
+#include "UpdateDialogs.h"
+#include "UpdateEngine.h"
 #include "UserDefaultsFile.h"
 #include "WindowPresenter.h"
 #include "X11FrontApplication.h"
@@ -26,76 +27,110 @@
 #include "XkbcommonX11KeyboardLayout.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 
-AppServices DesktopServices::make(EwmhTaskbarPresence& taskbar) {
-    AppServices services;
-    Clock& clock = SystemClock::shared();
-    services.clock = &clock;
+namespace {
 
-    services.loginItem = std::make_unique<XdgAutostartLoginItem>();
-    services.accessibilityTrust = std::make_unique<AtspiAccessibilityStatus>();
+// The program's update engine: the build's feed and key, the system clocks, its own windows.
+UpdateEngineBridge::ControllerFactory updateEngineFactory(UserDefaults& defaults) {
+    return [&defaults](UpdatePresentationDelegate& delegate) {
+        return std::make_unique<UpdateEngine>(
+            UpdateEngineOptions::fromBuild(), defaults, SystemClock::shared(),
+            [] { return QDateTime::currentDateTimeUtc(); }, &delegate,
+            std::make_unique<UpdateDialogs>());
+    };
+}
+
+} // namespace
+
+DesktopServices::DesktopServices(EwmhTaskbarPresence& taskbar)
+    : m_taskbar(taskbar) {
+    Clock& clock = SystemClock::shared();
+    m_loginItem = std::make_unique<XdgAutostartLoginItem>();
+    m_accessibilityTrust = std::make_unique<AtspiAccessibilityStatus>();
 
     // One clipboard transfer and one keystroke sender, shared by the reader and the replacer.
-    auto keystrokes = std::make_shared<XTestKeystrokeSender>(clock);
-    auto clipboard = std::make_shared<X11SelectionPasteboard>(QClipboard::Clipboard);
-    auto primary = std::make_shared<X11SelectionPasteboard>(QClipboard::Selection);
-    auto transfer =
-        std::make_shared<PasteboardTextTransfer>(*clipboard, *primary, *keystrokes, clock);
+    m_keystrokes = std::make_unique<XTestKeystrokeSender>(clock);
+    m_clipboard = std::make_unique<X11SelectionPasteboard>(QClipboard::Clipboard);
+    m_primary = std::make_unique<X11SelectionPasteboard>(QClipboard::Selection);
+    m_transfer =
+        std::make_unique<PasteboardTextTransfer>(*m_clipboard, *m_primary, *m_keystrokes, clock);
 
-    auto keyStore = std::make_shared<SecretServiceKeyStore>();
-    services.keyStore = keyStore;
+    m_keyStore = std::make_unique<SecretServiceKeyStore>();
+    m_keyRelay = std::make_unique<PressKeyRelay>();
+    m_network = DeepLClient::makeSession();
+    m_deepL =
+        std::make_unique<DeepLClient>(*m_network, m_keyRelay->keyProvider(*m_keyStore), clock);
 
-    std::shared_ptr<QNetworkAccessManager> session = DeepLClient::makeSession();
-    auto client =
-        std::make_shared<DeepLClient>(*session, DeepLClient::keyProvider(*keyStore), clock);
-    services.translator = client;
-    services.keyVerifier = client;
-    services.languageLister = client;
-    services.languageCachePath = LanguageCatalog::defaultCacheFilePath();
-    services.shippedLanguagesPath = LanguageCatalog::shippedListResourcePath();
+    m_defaults = std::make_unique<UserDefaultsFile>();
+    m_hotKeyCenter = std::make_unique<X11HotKeyCenter>();
+    m_keyboardLayout = std::make_unique<XkbcommonX11KeyboardLayout>();
+    m_systemShortcuts = std::make_unique<SymbolicHotKeys>();
+    m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
+    m_notificationCenter->registerCategories();
 
-    auto defaults = std::make_unique<UserDefaultsFile>();
-    UserDefaults& defaultsRef = *defaults;
-    services.defaults = std::move(defaults);
+    m_frontApplication = std::make_unique<X11FrontApplication>();
+    m_focusedText = std::make_unique<AtspiFocusedText>();
+    m_selectionReader =
+        std::make_unique<SystemSelectionReader>(*m_frontApplication, *m_focusedText, *m_transfer);
+    m_textReplacer =
+        std::make_unique<SystemTextReplacer>(*m_frontApplication, *m_focusedText, *m_transfer);
+    m_desktopMover = std::make_unique<EwmhCurrentDesktopMover>();
+}
 
-    services.hotKeyCenter = std::make_unique<X11HotKeyCenter>();
-    auto layout = std::make_unique<XkbcommonX11KeyboardLayout>();
-    XkbcommonX11KeyboardLayout* layoutRef = layout.get();
-    services.keyboardLayout = std::move(layout);
-    services.observeKeyboardLayout = [layoutRef](std::function<void()> changed) {
-        layoutRef->setChangeHandler(std::move(changed));
+DesktopServices::~DesktopServices() = default;
+
+AppServices DesktopServices::appServices() {
+    return AppServices{
+        .loginItem = *m_loginItem,
+        .accessibilityTrust = *m_accessibilityTrust,
+        .keyStore = *m_keyStore,
+        .translator = *m_deepL,
+        .keyVerifier = *m_deepL,
+        .languageLister = *m_deepL,
+        .keyRelay = *m_keyRelay,
+        .languageCachePath = LanguageCatalog::defaultCacheFilePath(),
+        .shippedLanguagesPath = LanguageCatalog::shippedListResourcePath(),
+        .defaults = *m_defaults,
+        .hotKeyCenter = *m_hotKeyCenter,
+        .keyboardLayout = *m_keyboardLayout,
+        .systemShortcuts = *m_systemShortcuts,
+        .notificationCenter = *m_notificationCenter,
+        .updateControllerFactory = updateEngineFactory(*m_defaults),
+        .selectionReader = *m_selectionReader,
+        .textReplacer = *m_textReplacer,
+        .desktop = *this,
+        .clock = SystemClock::shared(),
     };
-    services.systemShortcuts = std::make_unique<SymbolicHotKeys>();
+}
 
-    auto notifications = std::make_unique<FreedesktopNotificationCenter>();
-    notifications->registerCategories();
-    FreedesktopNotificationCenter* notificationsRef = notifications.get();
-    services.installNotificationResponder = [notificationsRef](NotificationResponder* responder) {
-        notificationsRef->setDelegate(responder);
-    };
-    services.notificationCenter = std::move(notifications);
-    services.updateControllerFactory = UpdateEngineBridge::standardControllerFactory(defaultsRef);
+void DesktopServices::playAlert() {
+    QApplication::beep();
+}
 
-    auto front = std::make_shared<X11FrontApplication>();
-    auto focus = std::make_shared<AtspiFocusedText>();
-    services.selectionReader = std::make_shared<SystemSelectionReader>(*front, *focus, *transfer);
-    services.textReplacer = std::make_shared<SystemTextReplacer>(*front, *focus, *transfer);
+void DesktopServices::setTaskbarPresence(bool shown) {
+    m_taskbar.setShown(shown);
+}
 
-    services.playAlert = [] { QApplication::beep(); };
-    services.setTaskbarPresence = [&taskbar](bool shown) { taskbar.setShown(shown); };
-    services.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    auto desktops = std::make_shared<EwmhCurrentDesktopMover>();
-    services.presentWindow = [desktops, &clock](const QString& id,
-                                                std::chrono::milliseconds after) {
-        presentWindow(id, after, clock, *desktops);
-    };
+void DesktopServices::openURL(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
 
-    services.beforeQuit = [transfer] {
-        transfer->restorePendingNow();
-        ClipboardKeeper::handOver();
-    };
-    services.owned = {keystrokes, clipboard, primary, transfer, session, front, focus, desktops};
-    return services;
+void DesktopServices::presentWindow(const QString& windowID, std::chrono::milliseconds after) {
+    ::presentWindow(windowID, after, SystemClock::shared(), *m_desktopMover);
+}
+
+void DesktopServices::observeKeyboardLayout(std::function<void()> changed) {
+    m_keyboardLayout->setChangeHandler(std::move(changed));
+}
+
+void DesktopServices::setNotificationResponder(NotificationResponder* responder) {
+    m_notificationCenter->setDelegate(responder);
+}
+
+void DesktopServices::prepareToQuit() {
+    m_transfer->restorePendingNow();
+    ClipboardKeeper::handOver();
 }

@@ -48,7 +48,8 @@ int main(int argc, char* argv[]) {
         return 0;
 
     EwmhTaskbarPresence taskbar;
-    AppModel model(DesktopServices::make(taskbar));
+    DesktopServices desktop(taskbar);
+    AppModel model(desktop.appServices());
     model.start();
 
     PortalReducedMotionSetting motion;

@@ -31,46 +31,42 @@ bool acceptsStoredShortcut(const KeyCombination& combination) {
     return !ShortcutRejection::validate(combination, {}).has_value();
 }
 
-// A shared handle on a member the model owns: the coordinator takes its services shared.
-template<typename T> std::shared_ptr<T> unowned(T* object) {
-    return std::shared_ptr<T>(object, [](T*) {});
-}
-
 } // namespace
 
 AppModel::AppModel(AppServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services)) {
-    Clock& clock = *m_services.clock;
-    m_launchAtLogin = std::make_unique<LaunchAtLogin>(*m_services.loginItem);
-    m_permission = std::make_unique<AccessibilityPermission>(*m_services.accessibilityTrust, clock);
+    Clock& clock = m_services.clock;
+    m_launchAtLogin = std::make_unique<LaunchAtLogin>(m_services.loginItem);
+    m_permission = std::make_unique<AccessibilityPermission>(m_services.accessibilityTrust, clock);
     m_languageCatalog =
-        std::make_unique<LanguageCatalog>(*m_services.languageLister, m_services.languageCachePath,
+        std::make_unique<LanguageCatalog>(m_services.languageLister, m_services.languageCachePath,
                                           m_services.shippedLanguagesPath, QLocale());
     m_settings = std::make_unique<SettingsStore>(
-        *m_services.defaults,
+        m_services.defaults,
         SettingsStore::KnownLanguages{m_languageCatalog->languages(),
                                       m_languageCatalog->fetchedAt().has_value()},
         &acceptsStoredShortcut);
 
     m_needsOnboardingAtLaunch = !hasStoredKey() || !m_permission->isGranted();
 
-    m_hotKeys = std::make_unique<HotKeyController>(*m_services.hotKeyCenter);
+    m_hotKeys = std::make_unique<HotKeyController>(m_services.hotKeyCenter);
     connect(m_hotKeys.get(), &HotKeyController::bindingLost, this,
             [this](const KeyCombination&, const HotKeyError& error) {
                 qCCritical(lcApp).noquote() << "Raccourci perdu :" << error.logText();
                 setHotKeyError(error);
             });
 
-    m_failureNotifier = std::make_unique<FailureNotifier>(*m_services.notificationCenter, clock);
+    m_failureNotifier = std::make_unique<FailureNotifier>(m_services.notificationCenter, clock);
     m_updateBridge = std::make_unique<UpdateEngineBridge>(m_services.updateControllerFactory);
     m_updater = std::make_unique<AppUpdater>(*m_updateBridge);
 
     SettingsStore* settings = m_settings.get();
+    DesktopActions& desktop = m_services.desktop;
     m_coordinator = std::make_unique<TranslateSelectionCoordinator>(
         m_services.translator, m_services.keyStore, m_services.selectionReader,
-        m_services.textReplacer, unowned<AccessibilityTrustChecking>(m_permission.get()),
-        m_services.playAlert, [settings] { return settings->translationOptions(); });
+        m_services.textReplacer, *m_permission, [&desktop] { desktop.playAlert(); },
+        [settings] { return settings->translationOptions(); }, &m_services.keyRelay);
 
     QPointer<AppModel> self(this);
     m_notificationResponder =
@@ -78,16 +74,14 @@ AppModel::AppModel(AppServices services, QObject* parent)
             if (self)
                 self->handleNotificationAction(action);
         });
-    if (m_services.installNotificationResponder)
-        m_services.installNotificationResponder(m_notificationResponder.get());
+    m_services.desktop.setNotificationResponder(m_notificationResponder.get());
 
     connect(m_settings.get(), &SettingsStore::translateShortcutChanged, this,
             &AppModel::shortcutDisplayChanged);
 }
 
 AppModel::~AppModel() {
-    if (m_services.installNotificationResponder)
-        m_services.installNotificationResponder(nullptr);
+    m_services.desktop.setNotificationResponder(nullptr);
 }
 
 void AppModel::start() {
@@ -111,7 +105,7 @@ void AppModel::handleHotKey() {
 }
 
 QString AppModel::shortcutDisplay() const {
-    return m_settings->translateShortcut().displayString(*m_services.keyboardLayout);
+    return m_settings->translateShortcut().displayString(m_services.keyboardLayout);
 }
 
 std::optional<ShortcutRejection> AppModel::applyShortcut(const KeyCombination& combination) {
@@ -122,7 +116,7 @@ std::optional<ShortcutRejection> AppModel::applyShortcut(const KeyCombination& c
         return std::nullopt;
 
     QList<ReservedShortcut> reserved = SymbolicHotKeys::fixedReservedShortcuts();
-    reserved += m_services.systemShortcuts->reservedShortcuts();
+    reserved += m_services.systemShortcuts.reservedShortcuts();
     if (auto rejection = ShortcutRejection::validate(combination, reserved))
         return rejection;
 
@@ -156,8 +150,11 @@ void AppModel::setShowsDockIcon(bool shows) {
 }
 
 void AppModel::presentWindow(const QString& windowID, std::chrono::milliseconds after) const {
-    if (m_services.presentWindow)
-        m_services.presentWindow(windowID, after);
+    m_services.desktop.presentWindow(windowID, after);
+}
+
+void AppModel::openURL(const QUrl& url) const {
+    m_services.desktop.openURL(url);
 }
 
 void AppModel::handleReopen() {
@@ -177,23 +174,21 @@ void AppModel::handleNotificationAction(FailureNotification::Action action) {
         emit settingsRequestChanged();
         break;
     case FailureNotification::Action::openDeepLAccount:
-        if (m_services.openURL)
-            m_services.openURL(DeepLWebPages::accountSummary());
+        openURL(DeepLWebPages::accountSummary());
         break;
     }
 }
 
 void AppModel::prepareToQuit() {
-    if (m_services.beforeQuit)
-        m_services.beforeQuit();
+    m_services.desktop.prepareToQuit();
 }
 
 void AppModel::observeKeyboardLayout() {
-    if (m_observingLayout || !m_services.observeKeyboardLayout)
+    if (m_observingLayout)
         return;
     m_observingLayout = true;
     QPointer<AppModel> self(this);
-    m_services.observeKeyboardLayout([self] {
+    m_services.desktop.observeKeyboardLayout([self] {
         if (!self)
             return;
         ++self->m_keyboardLayoutRevision;
@@ -248,13 +243,12 @@ void AppModel::startUpdater() {
 }
 
 void AppModel::applyActivationPolicy() {
-    if (m_services.setTaskbarPresence)
-        m_services.setTaskbarPresence(m_settings->showsDockIcon());
+    m_services.desktop.setTaskbarPresence(m_settings->showsDockIcon());
 }
 
 bool AppModel::hasStoredKey() const {
     // Any stored value counts, an empty one too; a failed read counts as no key.
-    const auto key = m_services.keyStore->read();
+    const auto key = m_services.keyStore.read();
     return key.hasValue() && key.value().has_value();
 }
 

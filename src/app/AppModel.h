@@ -47,8 +47,8 @@ public:
 
     AccessibilityPermission& permission() const { return *m_permission; }
     TranslateSelectionCoordinator& coordinator() const { return *m_coordinator; }
-    APIKeyStore& apiKeyStore() const { return *m_services.keyStore; }
-    APIKeyVerifying& keyVerifier() const { return *m_services.keyVerifier; }
+    APIKeyStore& apiKeyStore() const { return m_services.keyStore; }
+    APIKeyVerifying& keyVerifier() const { return m_services.keyVerifier; }
     SettingsStore& settings() const { return *m_settings; }
     LanguageCatalog& languageCatalog() const { return *m_languageCatalog; }
     LaunchAtLogin& launchAtLogin() const { return *m_launchAtLogin; }
@@ -78,6 +78,8 @@ public:
     void handleNotificationAction(FailureNotification::Action action);
     // Brings the window named `windowID` to the front after `after`, if it exists.
     void presentWindow(const QString& windowID, std::chrono::milliseconds after = {}) const;
+    // Opens the address in the user's browser.
+    void openURL(const QUrl& url) const;
     // The application is about to quit.
     void prepareToQuit();
 

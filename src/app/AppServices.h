@@ -3,6 +3,7 @@
 #include "APIKeyStore.h"
 #include "APIKeyVerifying.h"
 #include "AccessibilityTrustSource.h"
+#include "DesktopActions.h"
 #include "HotKeyRegistering.h"
 #include "KeyboardLayoutProviding.h"
 #include "LanguageListing.h"
@@ -16,50 +17,33 @@
 #include "UserDefaults.h"
 
 #include <QString>
-#include <QUrl>
-
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <vector>
 
 class Clock;
-class NotificationResponder;
+class PressKeyRelay;
 
-// What the application model is built over: the one backend of each platform protocol, and the
-// few desktop actions it calls. The desktop set comes from DesktopServices; tests fill in fakes.
+// What the application model is built over: the one backend of each protocol and the desktop's
+// actions. Whoever builds the set owns the backends, which must outlive the model: the program's
+// composition root for the desktop, a test's fakes otherwise.
 struct AppServices {
-    std::unique_ptr<LoginItemService> loginItem;
-    std::unique_ptr<AccessibilityTrustSource> accessibilityTrust;
-    std::shared_ptr<APIKeyStore> keyStore;
+    LoginItemService& loginItem;
+    AccessibilityTrustSource& accessibilityTrust;
+    APIKeyStore& keyStore;
     // One DeepL client serves as translator, key verifier and language lister.
-    std::shared_ptr<TranslationService> translator;
-    std::shared_ptr<APIKeyVerifying> keyVerifier;
-    std::shared_ptr<LanguageListing> languageLister;
+    TranslationService& translator;
+    APIKeyVerifying& keyVerifier;
+    LanguageListing& languageLister;
+    // The key of the press under way, for the translator's key provider.
+    PressKeyRelay& keyRelay;
     QString languageCachePath;
     QString shippedLanguagesPath;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<HotKeyRegistering> hotKeyCenter;
-    std::unique_ptr<KeyboardLayoutProviding> keyboardLayout;
-    // Calls its argument on every change of the keyboard layout; set up once.
-    std::function<void(std::function<void()>)> observeKeyboardLayout;
-    std::unique_ptr<SystemShortcutsProviding> systemShortcuts;
-    std::unique_ptr<NotificationCentering> notificationCenter;
-    // Makes `responder` the receiver of the notification server's actions.
-    std::function<void(NotificationResponder* responder)> installNotificationResponder;
+    UserDefaults& defaults;
+    HotKeyRegistering& hotKeyCenter;
+    KeyboardLayoutProviding& keyboardLayout;
+    SystemShortcutsProviding& systemShortcuts;
+    NotificationCentering& notificationCenter;
     UpdateEngineBridge::ControllerFactory updateControllerFactory;
-    std::shared_ptr<SelectionReading> selectionReader;
-    std::shared_ptr<TextReplacing> textReplacer;
-
-    std::function<void()> playAlert;
-    // true: Vernel's windows show in the taskbar (the Dock icon's meaning here).
-    std::function<void(bool showsInTaskbar)> setTaskbarPresence;
-    std::function<void(const QUrl&)> openURL;
-    std::function<void(const QString& windowID, std::chrono::milliseconds after)> presentWindow;
-    Clock* clock = nullptr;
-    // Leaves the user's clipboard as it was when Vernel quits.
-    std::function<void()> beforeQuit;
-
-    // Platform pieces that the members above use and that must live as long as they do.
-    std::vector<std::shared_ptr<void>> owned;
+    SelectionReading& selectionReader;
+    TextReplacing& textReplacer;
+    DesktopActions& desktop;
+    Clock& clock;
 };

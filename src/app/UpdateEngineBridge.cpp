@@ -1,11 +1,6 @@
 #include "UpdateEngineBridge.h"
 
 #include "ApplicationActivation.h"
-#include "SystemClock.h"
-#include "UpdateDialogs.h"
-#include "UpdateEngine.h"
-
-#include <QDateTime>
 
 UpdateEngineBridge::UserDriverDelegate::UserDriverDelegate(std::function<void()> activate)
     : m_activate(std::move(activate)) {}
@@ -18,16 +13,6 @@ void UpdateEngineBridge::UserDriverDelegate::willShowUpdate(bool handledByDriver
 
 std::function<void()> UpdateEngineBridge::activateApplicationDefault() {
     return [] { activateApplication(); };
-}
-
-UpdateEngineBridge::ControllerFactory
-UpdateEngineBridge::standardControllerFactory(UserDefaults& defaults) {
-    return [&defaults](UpdatePresentationDelegate& delegate) {
-        return std::make_unique<UpdateEngine>(
-            UpdateEngineOptions::fromBuild(), defaults, SystemClock::shared(),
-            [] { return QDateTime::currentDateTimeUtc(); }, &delegate,
-            std::make_unique<UpdateDialogs>());
-    };
 }
 
 UpdateEngineBridge::UpdateEngineBridge(ControllerFactory makeController,

@@ -3,7 +3,6 @@
 #include "SoftwareUpdating.h"
 #include "UpdatePresentationDelegate.h"
 #include "UpdaterControlling.h"
-#include "UserDefaults.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -49,8 +48,6 @@ public:
     void checkForUpdates() override;
 
     static std::function<void()> activateApplicationDefault();
-    // The program's engine: the build's feed and key, the system clocks, its own windows.
-    static ControllerFactory standardControllerFactory(UserDefaults& defaults);
 
 private:
     std::unique_ptr<UserDriverDelegate> m_userDriverDelegate;

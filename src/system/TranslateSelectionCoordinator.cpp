@@ -1,5 +1,7 @@
 #include "TranslateSelectionCoordinator.h"
 
+#include "PressKeyRelay.h"
+
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
@@ -15,41 +17,46 @@ bool startsWithWhiteSpace(QStringView character) {
 } // namespace
 
 TranslateSelectionCoordinator::TranslateSelectionCoordinator(
-    std::shared_ptr<TranslationService> translator, std::shared_ptr<APIKeyStore> keyStore,
-    std::shared_ptr<SelectionReading> reader, std::shared_ptr<TextReplacing> replacer,
-    std::shared_ptr<AccessibilityTrustChecking> accessibility, AlertPlayer playAlert,
-    OptionsProvider options, QObject* parent)
+    TranslationService& translator, APIKeyStore& keyStore, SelectionReading& reader,
+    TextReplacing& replacer, AccessibilityTrustChecking& accessibility, AlertPlayer playAlert,
+    OptionsProvider options, PressKeyRelay* keyRelay, QObject* parent)
     : QObject(parent)
-    , m_translator(std::move(translator))
-    , m_keyStore(std::move(keyStore))
-    , m_reader(std::move(reader))
-    , m_replacer(std::move(replacer))
-    , m_accessibility(std::move(accessibility))
+    , m_translator(translator)
+    , m_keyStore(keyStore)
+    , m_reader(reader)
+    , m_replacer(replacer)
+    , m_accessibility(accessibility)
     , m_playAlert(std::move(playAlert))
-    , m_options(std::move(options)) {}
+    , m_options(std::move(options))
+    , m_keyRelay(keyRelay) {}
 
 QCoro::Task<> TranslateSelectionCoordinator::translateSelection() {
     if (m_activity.isTranslating()) {
         m_playAlert();
         co_return;
     }
-    if (!m_accessibility->isGranted()) {
-        m_accessibility->request();
+    // Synthetic copy and paste need no accessibility on X11: with the switch off, the press turns
+    // it on and goes on by whichever road works (applications that have not noticed the switch
+    // yet give their text by the clipboard).
+    if (!m_accessibility.isGranted())
+        m_accessibility.request();
+    const Result<std::optional<QString>, KeychainError> key = usableKey();
+    if (!key || !key->has_value()) {
+        // A locked keyring or a missing Secret Service is no missing key: say what failed.
         setActivity(TranslationActivity::failed(
-            SelectionError(SelectionError::Kind::accessibilityRequired)));
-        m_playAlert();
-        co_return;
-    }
-    if (!hasUsableKey()) {
-        setActivity(
-            TranslationActivity::failed(TranslationError(TranslationError::Kind::missingAPIKey)));
+            key ? TranslationFailure(TranslationError(TranslationError::Kind::missingAPIKey))
+                : TranslationFailure(key.error())));
         m_playAlert();
         co_return;
     }
 
     // Set before the first suspension: presses from here on are refused above.
     setActivity(TranslationActivity::translating());
+    if (m_keyRelay)
+        m_keyRelay->hold(**key);
     const Result<void, TranslationFailure> outcome = co_await perform();
+    if (m_keyRelay)
+        m_keyRelay->release();
     if (outcome) {
         setActivity(TranslationActivity::idle());
     } else {
@@ -58,14 +65,15 @@ QCoro::Task<> TranslateSelectionCoordinator::translateSelection() {
     }
 }
 
-bool TranslateSelectionCoordinator::hasUsableKey() {
-    // A failing read counts as no key; the translator reads the key on its own.
-    const Result<std::optional<QString>, KeychainError> key = m_keyStore->read();
-    return key && key->has_value() && !key->value().isEmpty();
+Result<std::optional<QString>, KeychainError> TranslateSelectionCoordinator::usableKey() {
+    Result<std::optional<QString>, KeychainError> key = m_keyStore.read();
+    if (key && key->has_value() && key->value().isEmpty())
+        return std::optional<QString>();
+    return key;
 }
 
 QCoro::Task<Result<void, TranslationFailure>> TranslateSelectionCoordinator::perform() {
-    const Result<Selection, SelectionError> selection = co_await m_reader->read();
+    const Result<Selection, SelectionError> selection = co_await m_reader.read();
     if (!selection)
         co_return fail(TranslationFailure(selection.error()));
 
@@ -76,12 +84,12 @@ QCoro::Task<Result<void, TranslationFailure>> TranslateSelectionCoordinator::per
     // Read now, after the selection, so that a mode or language changed meanwhile applies.
     TranslationOptions options = m_options();
     const Result<Translation, TranslationError> translation =
-        co_await m_translator->translate(parts.core, std::move(options));
+        co_await m_translator.translate(parts.core, std::move(options));
     if (!translation)
         co_return fail(TranslationFailure(translation.error()));
 
-    const Result<void, SelectionError> replaced = co_await m_replacer->replace(
-        *selection, parts.leading + translation->text + parts.trailing);
+    const Result<void, SelectionError> replaced =
+        co_await m_replacer.replace(*selection, parts.leading + translation->text + parts.trailing);
     if (!replaced)
         co_return fail(TranslationFailure(replaced.error()));
     co_return Result<void, TranslationFailure>{};

@@ -10,12 +10,14 @@
 #include "TranslationOptions.h"
 #include "TranslationService.h"
 
+class PressKeyRelay;
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 // Runs the one main action: read the selection in the front application, translate it, and put
 // the translation in its place. At most one cycle runs at a time; every outcome ends in
@@ -36,13 +38,13 @@ public:
         friend bool operator==(const WhitespaceSplit&, const WhitespaceSplit&) = default;
     };
 
-    // `options` is called once per cycle, after the selection was read.
-    TranslateSelectionCoordinator(std::shared_ptr<TranslationService> translator,
-                                  std::shared_ptr<APIKeyStore> keyStore,
-                                  std::shared_ptr<SelectionReading> reader,
-                                  std::shared_ptr<TextReplacing> replacer,
-                                  std::shared_ptr<AccessibilityTrustChecking> accessibility,
-                                  AlertPlayer playAlert, OptionsProvider options,
+    // `options` is called once per cycle, after the selection was read. The collaborators must
+    // outlive the coordinator. `keyRelay`, when given, holds the key read at the start of a press
+    // until the press ends, for the translator's key provider.
+    TranslateSelectionCoordinator(TranslationService& translator, APIKeyStore& keyStore,
+                                  SelectionReading& reader, TextReplacing& replacer,
+                                  AccessibilityTrustChecking& accessibility, AlertPlayer playAlert,
+                                  OptionsProvider options, PressKeyRelay* keyRelay = nullptr,
                                   QObject* parent = nullptr);
 
     TranslationActivity activity() const { return m_activity; }
@@ -60,15 +62,18 @@ signals:
 
 private:
     QCoro::Task<Result<void, TranslationFailure>> perform();
-    bool hasUsableKey();
+    // The stored key when it is present and not empty; none when there is none, or the store's
+    // own failure.
+    Result<std::optional<QString>, KeychainError> usableKey();
     void setActivity(const TranslationActivity& activity);
 
     TranslationActivity m_activity;
-    std::shared_ptr<TranslationService> m_translator;
-    std::shared_ptr<APIKeyStore> m_keyStore;
-    std::shared_ptr<SelectionReading> m_reader;
-    std::shared_ptr<TextReplacing> m_replacer;
-    std::shared_ptr<AccessibilityTrustChecking> m_accessibility;
+    TranslationService& m_translator;
+    APIKeyStore& m_keyStore;
+    SelectionReading& m_reader;
+    TextReplacing& m_replacer;
+    AccessibilityTrustChecking& m_accessibility;
     AlertPlayer m_playAlert;
     OptionsProvider m_options;
+    PressKeyRelay* m_keyRelay;
 };

@@ -273,9 +273,9 @@ private slots:
             model.handleReopen();
         } else {
             // Through the responder the model installed, as the notification server calls it.
-            QVERIFY(f.fakes.installedResponder);
+            QVERIFY(f.fakes.desktop.installedResponder);
             const QStringList parts = event.split(QLatin1Char(':'));
-            f.fakes.installedResponder->didReceive(parts.first(), parts.value(1));
+            f.fakes.desktop.installedResponder->didReceive(parts.first(), parts.value(1));
         }
 
         QCOMPARE(model.settingsRequest(), settingsRequests);
@@ -284,17 +284,18 @@ private slots:
         QCOMPARE(onboardingSpy.count(), onboardingRequests);
         const QList<QUrl> expectedURLs =
             opensAccount ? QList{DeepLWebPages::accountSummary()} : QList<QUrl>{};
-        QCOMPARE(f.fakes.openedURLs, expectedURLs);
+        QCOMPARE(f.fakes.desktop.openedURLs, expectedURLs);
         if (opensAccount)
-            QCOMPARE(f.fakes.openedURLs.first().path(), QStringLiteral("/your-account/summary"));
+            QCOMPARE(f.fakes.desktop.openedURLs.first().path(),
+                     QStringLiteral("/your-account/summary"));
     }
 
     void responder_isWithdrawnWithTheModel() {
         Fixture f;
         f.start();
-        QVERIFY(f.fakes.installedResponder);
+        QVERIFY(f.fakes.desktop.installedResponder);
         f.model.reset();
-        QCOMPARE(f.fakes.installedResponder, nullptr);
+        QCOMPARE(f.fakes.desktop.installedResponder, nullptr);
     }
 
     void needsOnboardingAtLaunch_data() {
@@ -434,22 +435,22 @@ private slots:
     void setShowsDockIcon_persistsAppliesAndBringsSettingsBack() {
         Fixture f;
         AppModel& model = f.start();
-        QCOMPARE(f.fakes.taskbarPresence, QList{true});
+        QCOMPARE(f.fakes.desktop.taskbarPresence, QList{true});
         QCoreApplication::processEvents(); // the end of launching applies it once more
-        f.fakes.taskbarPresence.clear();
+        f.fakes.desktop.taskbarPresence.clear();
 
         model.setShowsDockIcon(false);
         QCOMPARE(f.fakes.defaults->value(SettingsStore::showsDockIconKey), QVariant(false));
-        QCOMPARE(f.fakes.taskbarPresence, QList{false});
+        QCOMPARE(f.fakes.desktop.taskbarPresence, QList{false});
         const QList<std::pair<QString, std::chrono::milliseconds>> presented{
             {QStringLiteral("com_apple_SwiftUI_Settings_window"), 250ms}};
-        QCOMPARE(f.fakes.presentedWindows, presented);
+        QCOMPARE(f.fakes.desktop.presentedWindows, presented);
 
         model.setShowsDockIcon(true);
         QVERIFY(!f.fakes.defaults->contains(SettingsStore::showsDockIconKey)); // the default
         QVERIFY(model.settings().showsDockIcon());
-        QCOMPARE(f.fakes.taskbarPresence, (QList{false, true}));
-        QCOMPARE(f.fakes.presentedWindows.size(), 2);
+        QCOMPARE(f.fakes.desktop.taskbarPresence, (QList{false, true}));
+        QCOMPARE(f.fakes.desktop.presentedWindows.size(), 2);
     }
 
     void startAppliesTheStoredTaskbarPresence() {
@@ -457,7 +458,7 @@ private slots:
         f.fakes.defaults->setValue(SettingsStore::showsDockIconKey, false);
         f.start();
         QCoreApplication::processEvents();
-        QCOMPARE(f.fakes.taskbarPresence, (QList{false, false}));
+        QCOMPARE(f.fakes.desktop.taskbarPresence, (QList{false, false}));
     }
 
     void keyboardLayoutChange_bumpsTheRevisionAndTheCaption() {

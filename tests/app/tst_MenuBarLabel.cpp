@@ -18,17 +18,19 @@ namespace {
 // A coordinator whose translations wait at a gate, so that the test holds the cycle in
 // "translating" and decides how it ends.
 struct Fixture {
-    std::shared_ptr<FakeTranslationService> translator = std::make_shared<FakeTranslationService>();
-    std::shared_ptr<FakeAPIKeyStore> keyStore = std::make_shared<FakeAPIKeyStore>();
-    std::shared_ptr<FakeAccessibilityTrust> trust = std::make_shared<FakeAccessibilityTrust>();
+    std::unique_ptr<FakeTranslationService> translator = std::make_unique<FakeTranslationService>();
+    std::unique_ptr<FakeAPIKeyStore> keyStore = std::make_unique<FakeAPIKeyStore>();
+    FakeAccessibilityTrust trust;
+    FakeSelectionReader reader;
+    FakeTextReplacer replacer;
     FakeGate gate;
     FakeClock clock;
     bool reduceMotion = false;
     TranslateSelectionCoordinator coordinator{
-        translator,
-        keyStore,
-        std::make_shared<FakeSelectionReader>(),
-        std::make_shared<FakeTextReplacer>(),
+        *translator,
+        *keyStore,
+        reader,
+        replacer,
         trust,
         [] {},
         [] {
@@ -110,7 +112,8 @@ private slots:
 
     void equalRefusal_isNoNewFailure() {
         Fixture f;
-        f.trust->granted = false;
+        // Two refusals in a row for the same reason: no key.
+        f.keyStore->key.reset();
         QCoro::waitFor(f.coordinator.translateSelection());
         QCoro::waitFor(f.coordinator.translateSelection());
         QCOMPARE(f.label.failureCount(), 1);

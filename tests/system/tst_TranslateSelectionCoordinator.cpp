@@ -4,6 +4,7 @@
 #include "FakeSelectionReader.h"
 #include "FakeTextReplacer.h"
 #include "FakeTranslationService.h"
+#include "PressKeyRelay.h"
 #include "TranslateSelectionCoordinator.h"
 
 #include <QTest>
@@ -24,8 +25,9 @@ char* toString(const TranslationActivity& activity) {
         break;
     }
     const TranslationFailure& failure = *activity.failure();
-    const QString name = failure.isSelection() ? failure.selectionError().caseName()
-                                               : failure.translationError().caseName();
+    const QString name = failure.isSelection()     ? failure.selectionError().caseName()
+                         : failure.isTranslation() ? failure.translationError().caseName()
+                                                   : failure.keyStoreError().caseName();
     return qstrdup(qPrintable(QStringLiteral("failed(%1)").arg(name)));
 }
 
@@ -37,25 +39,27 @@ TranslationActivity failed(TranslationFailure failure) {
 
 // The coordinator over fresh fakes, with every activity change and alert recorded.
 struct Fixture {
-    std::shared_ptr<FakeTranslationService> translator = std::make_shared<FakeTranslationService>();
-    std::shared_ptr<FakeAPIKeyStore> keyStore = std::make_shared<FakeAPIKeyStore>();
-    std::shared_ptr<FakeSelectionReader> reader = std::make_shared<FakeSelectionReader>();
-    std::shared_ptr<FakeTextReplacer> replacer = std::make_shared<FakeTextReplacer>();
-    std::shared_ptr<FakeAccessibilityTrust> trust = std::make_shared<FakeAccessibilityTrust>();
+    std::unique_ptr<FakeTranslationService> translator = std::make_unique<FakeTranslationService>();
+    std::unique_ptr<FakeAPIKeyStore> keyStore = std::make_unique<FakeAPIKeyStore>();
+    std::unique_ptr<FakeSelectionReader> reader = std::make_unique<FakeSelectionReader>();
+    std::unique_ptr<FakeTextReplacer> replacer = std::make_unique<FakeTextReplacer>();
+    std::unique_ptr<FakeAccessibilityTrust> trust = std::make_unique<FakeAccessibilityTrust>();
+    PressKeyRelay keyRelay;
     TranslationOptions options{SourceLanguage::automatic(), QStringLiteral("FR"), {}};
     int alerts = 0;
     int optionsCalls = 0;
     Activities changes;
-    TranslateSelectionCoordinator coordinator{translator,
-                                              keyStore,
-                                              reader,
-                                              replacer,
-                                              trust,
+    TranslateSelectionCoordinator coordinator{*translator,
+                                              *keyStore,
+                                              *reader,
+                                              *replacer,
+                                              *trust,
                                               [this] { ++alerts; },
                                               [this] {
                                                   ++optionsCalls;
                                                   return options;
-                                              }};
+                                              },
+                                              &keyRelay};
 
     Fixture() {
         keyStore->key = QStringLiteral("key:fx");
@@ -83,19 +87,26 @@ private slots:
         const std::optional<QString> key = QStringLiteral("key:fx");
         const std::optional<KeychainError> noError;
 
+        // The press turns the assistive-technology switch on and goes on: the clipboard road
+        // needs no accessibility.
         QTest::newRow("no permission")
             << false << key << noError
-            << Activities{failed(SelectionError(SK::accessibilityRequired))} << 0 << 1;
+            << Activities{TranslationActivity::translating(), TranslationActivity::idle()} << 1
+            << 0;
         QTest::newRow("no key") << true << std::optional<QString>() << noError
                                 << Activities{missingKey} << 1 << 1;
         QTest::newRow("empty key") << true << std::optional<QString>(QString()) << noError
                                    << Activities{missingKey} << 1 << 1;
+        // A locked keyring or a missing Secret Service is no missing key.
         QTest::newRow("store fails with a status")
-            << true << key << std::optional(KeychainError::unexpectedStatus(-25293))
-            << Activities{missingKey} << 1 << 1;
+            << true << key << std::optional(KeychainError::unexpectedStatus(-25308))
+            << Activities{failed(KeychainError::unexpectedStatus(-25308))} << 1 << 1;
+        QTest::newRow("no Secret Service")
+            << false << key << std::optional(KeychainError::unexpectedStatus(-25291))
+            << Activities{failed(KeychainError::unexpectedStatus(-25291))} << 1 << 1;
         QTest::newRow("stored data unreadable")
-            << true << key << std::optional(KeychainError::invalidData()) << Activities{missingKey}
-            << 1 << 1;
+            << true << key << std::optional(KeychainError::invalidData())
+            << Activities{failed(KeychainError::invalidData())} << 1 << 1;
         QTest::newRow("white-space key counts as present")
             << true << std::optional<QString>(QStringLiteral("  ")) << noError
             << Activities{TranslationActivity::translating(), TranslationActivity::idle()} << 1
@@ -275,6 +286,28 @@ private slots:
         QCOMPARE(f.alerts, 1);
     }
 
+    // The translator's key provider takes the key that the press read, instead of reading the
+    // store a second time; outside a press there is none to take.
+    void keyReadForThePress_isHeldUntilItEnds() {
+        Fixture f;
+        FakeGate gate;
+        gate.close();
+        f.translator->gate = &gate;
+        auto running = f.coordinator.translateSelection();
+        QCOMPARE(f.keyRelay.heldKey(), std::optional<QString>(QStringLiteral("key:fx")));
+        f.keyStore->key = QStringLiteral("changed meanwhile");
+        QCOMPARE(f.keyRelay.keyProvider(*f.keyStore)(),
+                 std::optional<QString>(QStringLiteral("key:fx")));
+        QCOMPARE(f.keyStore->readCount, 1);
+
+        gate.open();
+        QVERIFY(running.isReady());
+        QCOMPARE(f.keyRelay.heldKey(), std::nullopt);
+        QCOMPARE(f.keyRelay.keyProvider(*f.keyStore)(),
+                 std::optional<QString>(QStringLiteral("changed meanwhile")));
+        QCOMPARE(f.keyStore->readCount, 2);
+    }
+
     void options_areReadOnceAfterTheRead() {
         Fixture f;
         FakeGate gate;
@@ -296,15 +329,14 @@ private slots:
 
     void equalActivity_notifiesOnce() {
         Fixture f;
-        f.trust->granted = false;
+        f.keyStore->key.reset();
         f.press();
         f.press();
-        QCOMPARE(f.changes, Activities{failed(SelectionError(SK::accessibilityRequired))});
-        QCOMPARE(f.trust->requestCount, 2);
+        QCOMPARE(f.changes, Activities{failed(TranslationError(TK::missingAPIKey))});
         QCOMPARE(f.alerts, 2);
 
         // The same failure again after a cycle in between is a change each time.
-        f.trust->granted = true;
+        f.keyStore->key = QStringLiteral("key:fx");
         f.translator->result = fail(TranslationError(TK::timedOut));
         f.press();
         f.press();

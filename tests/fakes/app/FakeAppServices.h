@@ -5,6 +5,7 @@
 #include "FakeAPIKeyVerifier.h"
 #include "FakeAccessibilityTrustSource.h"
 #include "FakeClock.h"
+#include "FakeDesktopActions.h"
 #include "FakeHotKeyCenter.h"
 #include "FakeKeyboardLayout.h"
 #include "FakeLanguageLister.h"
@@ -16,61 +17,44 @@
 #include "FakeTranslationService.h"
 #include "FakeUpdaterController.h"
 #include "InMemoryUserDefaults.h"
+#include "PressKeyRelay.h"
 
-#include <QList>
 #include <QTemporaryDir>
-#include <QUrl>
 
-#include <chrono>
-#include <utility>
+#include <memory>
 
-class NotificationResponder;
-
-// Fills an AppServices with fakes and keeps a handle on each, so that a test builds the
-// application model over them and then drives and inspects them. The fakes that the model owns
-// live as long as the model; this object must outlive it. take() hands the services over once.
+// The application model's services, all fakes, owned here: a test builds the model over take()
+// and then drives and inspects the fakes. This object must outlive the model.
 class FakeAppServices {
 public:
     FakeAppServices();
 
+    // The set over the fakes below.
     AppServices take();
 
     // Runs the observer the model installed for keyboard-layout changes.
-    void changeKeyboardLayout();
+    void changeKeyboardLayout() { desktop.changeKeyboardLayout(); }
 
     FakeClock clock;
     QTemporaryDir cacheDir;
 
-    FakeLoginItemService* loginItem = nullptr;
-    FakeAccessibilityTrustSource* accessibilityTrust = nullptr;
-    std::shared_ptr<FakeAPIKeyStore> keyStore = std::make_shared<FakeAPIKeyStore>();
-    std::shared_ptr<FakeTranslationService> translator = std::make_shared<FakeTranslationService>();
-    std::shared_ptr<FakeAPIKeyVerifier> keyVerifier = std::make_shared<FakeAPIKeyVerifier>();
-    std::shared_ptr<FakeLanguageLister> languageLister = std::make_shared<FakeLanguageLister>();
-    InMemoryUserDefaults* defaults = nullptr;
-    FakeHotKeyCenter* hotKeyCenter = nullptr;
-    FakeKeyboardLayout* keyboardLayout = nullptr;
-    FakeSystemShortcuts* systemShortcuts = nullptr;
-    FakeNotificationCenter* notificationCenter = nullptr;
+    std::unique_ptr<FakeLoginItemService> loginItem = std::make_unique<FakeLoginItemService>();
+    std::unique_ptr<FakeAccessibilityTrustSource> accessibilityTrust =
+        std::make_unique<FakeAccessibilityTrustSource>();
+    std::unique_ptr<FakeAPIKeyStore> keyStore = std::make_unique<FakeAPIKeyStore>();
+    std::unique_ptr<FakeTranslationService> translator = std::make_unique<FakeTranslationService>();
+    std::unique_ptr<FakeAPIKeyVerifier> keyVerifier = std::make_unique<FakeAPIKeyVerifier>();
+    std::unique_ptr<FakeLanguageLister> languageLister = std::make_unique<FakeLanguageLister>();
+    PressKeyRelay keyRelay;
+    std::unique_ptr<InMemoryUserDefaults> defaults = std::make_unique<InMemoryUserDefaults>();
+    std::unique_ptr<FakeHotKeyCenter> hotKeyCenter = std::make_unique<FakeHotKeyCenter>();
+    std::unique_ptr<FakeKeyboardLayout> keyboardLayout;
+    std::unique_ptr<FakeSystemShortcuts> systemShortcuts = std::make_unique<FakeSystemShortcuts>();
+    std::unique_ptr<FakeNotificationCenter> notificationCenter =
+        std::make_unique<FakeNotificationCenter>();
     // Built by the model's update bridge; null until then.
     FakeUpdaterController* updaterController = nullptr;
-    std::shared_ptr<FakeSelectionReader> selectionReader = std::make_shared<FakeSelectionReader>();
-    std::shared_ptr<FakeTextReplacer> textReplacer = std::make_shared<FakeTextReplacer>();
-
-    // What the model asked of the desktop, in call order.
-    int alerts = 0;
-    QList<bool> taskbarPresence;
-    QList<QUrl> openedURLs;
-    QList<std::pair<QString, std::chrono::milliseconds>> presentedWindows;
-    NotificationResponder* installedResponder = nullptr;
-    std::function<void()> layoutObserver;
-
-private:
-    std::unique_ptr<LoginItemService> m_loginItem;
-    std::unique_ptr<AccessibilityTrustSource> m_accessibilityTrust;
-    std::unique_ptr<UserDefaults> m_defaults;
-    std::unique_ptr<HotKeyRegistering> m_hotKeyCenter;
-    std::unique_ptr<KeyboardLayoutProviding> m_keyboardLayout;
-    std::unique_ptr<SystemShortcutsProviding> m_systemShortcuts;
-    std::unique_ptr<NotificationCentering> m_notificationCenter;
+    std::unique_ptr<FakeSelectionReader> selectionReader = std::make_unique<FakeSelectionReader>();
+    std::unique_ptr<FakeTextReplacer> textReplacer = std::make_unique<FakeTextReplacer>();
+    FakeDesktopActions desktop;
 };

@@ -309,16 +309,13 @@ private slots:
     }
 
     void whiteSpaceAroundTheSelection_isKept() {
-        auto translator = std::make_shared<FakeTranslationService>();
-        translator->result = Translation{QStringLiteral("the"), QStringLiteral("FR")};
-        auto keyStore = std::make_shared<FakeAPIKeyStore>();
-        keyStore->key = QStringLiteral("key:fx");
-        const auto unowned = [](auto* object) {
-            return std::shared_ptr<std::remove_pointer_t<decltype(object)>>(object, [](auto*) {});
-        };
+        FakeTranslationService translator;
+        translator.result = Translation{QStringLiteral("the"), QStringLiteral("FR")};
+        FakeAPIKeyStore keyStore;
+        keyStore.key = QStringLiteral("key:fx");
+        FakeAccessibilityTrust trust;
         TranslateSelectionCoordinator coordinator(
-            translator, keyStore, unowned(m_reader.get()), unowned(m_replacer.get()),
-            std::make_shared<FakeAccessibilityTrust>(), [] {},
+            translator, keyStore, *m_reader, *m_replacer, trust, [] {},
             [] {
                 return TranslationOptions{SourceLanguage::automatic(), QStringLiteral("EN"), {}};
             });
@@ -335,8 +332,8 @@ private slots:
         auto task = body();
         QVERIFY(TargetApplication::waitFor([&] { return done; }));
         QCOMPARE(coordinator.activity(), TranslationActivity::idle());
-        QCOMPARE(translator->calls.size(), 1);
-        QCOMPARE(translator->calls.first().text, QStringLiteral("le"));
+        QCOMPARE(translator.calls.size(), 1);
+        QCOMPARE(translator.calls.first().text, QStringLiteral("le"));
         QCOMPARE(app.text(QStringLiteral("view")), QStringLiteral("Bonjour  the\n monde"));
     }
 
