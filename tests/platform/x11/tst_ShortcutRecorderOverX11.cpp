@@ -94,7 +94,7 @@ protected:
 
 Q_DECLARE_METATYPE(QList<Step>)
 
-class tst_ShortcutRecorder : public QObject {
+class tst_ShortcutRecorderOverX11 : public QObject {
     Q_OBJECT
 
 private:
@@ -270,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ShortcutRecorder)
-#include "tst_ShortcutRecorder.moc"
+QTEST_MAIN(tst_ShortcutRecorderOverX11)
+#include "tst_ShortcutRecorderOverX11.moc"
