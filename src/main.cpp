@@ -4,23 +4,28 @@
 #include "EwmhTaskbarPresence.h"
 #include "Identity.h"
 #include "PortalReducedMotionSetting.h"
+#include "PortalSetting.h"
 #include "SystemClock.h"
 #include "TrayIcon.h"
+#include "WindowPresenter.h"
 #include "X11Display.h"
 
 #include <QApplication>
-#include <QWidget>
 
 #include <cstdio>
 
 namespace {
 
-bool hasVisibleWindow() {
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
-        return w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
-               w->windowType() != Qt::ToolTip;
-    });
+// The portal's "color-scheme": 1 prefers dark, 2 prefers light, 0 or nothing says neither.
+TrayIcon::ColorScheme colorScheme(const QVariant& portalValue) {
+    switch (portalValue.toUInt()) {
+    case 1:
+        return TrayIcon::ColorScheme::dark;
+    case 2:
+        return TrayIcon::ColorScheme::light;
+    default:
+        return TrayIcon::ColorScheme::unknown;
+    }
 }
 
 } // namespace
@@ -57,11 +62,15 @@ int main(int argc, char* argv[]) {
     // request only brings an existing window forward.
     TrayIcon tray(
         model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
-        {[&model] { model.presentWindow(QStringLiteral("com_apple_SwiftUI_Settings_window")); },
-         [&model] { model.presentWindow(QStringLiteral("onboarding")); }});
+        {[&model] { model.presentWindow(WindowID::settings); },
+         [&model] { model.presentWindow(WindowID::onboarding); }});
+    PortalSetting scheme(QStringLiteral("org.freedesktop.appearance"),
+                         QStringLiteral("color-scheme"));
+    QObject::connect(&scheme, &PortalSetting::valueChanged, &tray,
+                     [&tray](const QVariant& value) { tray.setColorScheme(colorScheme(value)); });
 
     QObject::connect(&instance, &DBusSingleInstance::reopenRequested, &model, [&model] {
-        if (!hasVisibleWindow())
+        if (!isVernelWindowShown())
             model.handleReopen();
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &model,

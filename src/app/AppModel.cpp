@@ -15,6 +15,7 @@
 #include "SymbolicHotKeys.h"
 #include "SystemShortcutsProviding.h"
 #include "TranslateSelectionCoordinator.h"
+#include "WindowPresenter.h"
 #include "UpdateEngineBridge.h"
 
 #include <QLocale>
@@ -24,8 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString settingsWindowID = QStringLiteral("com_apple_SwiftUI_Settings_window");
 
 bool acceptsStoredShortcut(const KeyCombination& combination) {
     return !ShortcutRejection::validate(combination, {}).has_value();
@@ -146,7 +145,7 @@ void AppModel::endShortcutRecording() {
 void AppModel::setShowsDockIcon(bool shows) {
     m_settings->setShowsDockIcon(shows);
     applyActivationPolicy();
-    presentWindow(settingsWindowID, 250ms);
+    presentWindow(WindowID::settings, 250ms);
 }
 
 void AppModel::presentWindow(const QString& windowID, std::chrono::milliseconds after) const {

@@ -18,7 +18,7 @@ QString resourcePath(const QString& symbol, double variableValue) {
     return QStringLiteral(":/icons/%1.svg").arg(symbol);
 }
 
-QPixmap tinted(QSvgRenderer& renderer, int size, const QColor& color) {
+QImage tinted(QSvgRenderer& renderer, int size, const QColor& color) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -26,12 +26,35 @@ QPixmap tinted(QSvgRenderer& renderer, int size, const QColor& color) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     painter.end();
+    return image;
+}
+
+// The glyph over its own shape in `outline`, shifted by one pixel (two from 48 px up) in the
+// eight directions: a thin contour that keeps the glyph legible on a panel of its own colour.
+QPixmap outlined(QSvgRenderer& renderer, int size, const QColor& color, const QColor& outline) {
+    const QImage glyph = tinted(renderer, size, color);
+    if (outline.alpha() == 0)
+        return QPixmap::fromImage(glyph);
+    const QImage contour = tinted(renderer, size, outline);
+    const int width = size >= 48 ? 2 : 1;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (int dx = -width; dx <= width; dx += width) {
+        for (int dy = -width; dy <= width; dy += width) {
+            if (dx != 0 || dy != 0)
+                painter.drawImage(dx, dy, contour);
+        }
+    }
+    painter.drawImage(0, 0, glyph);
+    painter.end();
     return QPixmap::fromImage(image);
 }
 
 } // namespace
 
-QIcon SymbolImage::icon(const QString& symbol, double variableValue, const QColor& color) {
+QIcon SymbolImage::icon(const QString& symbol, double variableValue, const QColor& color,
+                        const QColor& outline) {
     const QString path = resourcePath(symbol, variableValue);
     if (!QFile::exists(path))
         return {};
@@ -40,6 +63,6 @@ QIcon SymbolImage::icon(const QString& symbol, double variableValue, const QColo
         return {};
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(tinted(renderer, size, color));
+        icon.addPixmap(outlined(renderer, size, color, outline));
     return icon;
 }

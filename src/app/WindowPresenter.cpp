@@ -55,6 +55,15 @@ QWidget* findPresentableWindow(const QString& id) {
     return hiddenMatch;
 }
 
+bool isVernelWindowShown() {
+    for (const QString& id : {WindowID::settings, WindowID::onboarding}) {
+        const QWidget* window = findPresentableWindow(id);
+        if (window && window->isVisible() && !window->isMinimized())
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<> presentWindow(QString id, std::chrono::milliseconds after, Clock& clock,
                             CurrentDesktopMoving& desktops) {
     // A cancelled wait counts as completed: presenting goes on either way.
