@@ -60,10 +60,9 @@ int main(int argc, char* argv[]) {
     PortalReducedMotionSetting motion;
     // The Settings window and the assistant arrive with their own interfaces: until then a
     // request only brings an existing window forward.
-    TrayIcon tray(
-        model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
-        {[&model] { model.presentWindow(WindowID::settings); },
-         [&model] { model.presentWindow(WindowID::onboarding); }});
+    TrayIcon tray(model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
+                  {[&model] { model.presentWindow(WindowID::settings); },
+                   [&model] { model.presentWindow(WindowID::onboarding); }});
     PortalSetting scheme(QStringLiteral("org.freedesktop.appearance"),
                          QStringLiteral("color-scheme"));
     QObject::connect(&scheme, &PortalSetting::valueChanged, &tray,

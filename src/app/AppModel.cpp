@@ -15,8 +15,8 @@
 #include "SymbolicHotKeys.h"
 #include "SystemShortcutsProviding.h"
 #include "TranslateSelectionCoordinator.h"
-#include "WindowPresenter.h"
 #include "UpdateEngineBridge.h"
+#include "WindowPresenter.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -80,8 +80,8 @@ void TrayIcon::redraw() {
     const Tint colors = tint(m_scheme);
     QIcon icon = SymbolImage::icon(state.symbol, state.variableValue, colors.glyph, colors.outline);
     if (icon.isNull()) {
-        icon = SymbolImage::icon(QStringLiteral("character.bubble"), 1, colors.glyph,
-                                 colors.outline);
+        icon =
+            SymbolImage::icon(QStringLiteral("character.bubble"), 1, colors.glyph, colors.outline);
     }
     m_tray->setIcon(icon);
     m_tray->setToolTip(state.spokenDescription);

@@ -59,8 +59,7 @@ private slots:
         f.presses.push_back(f.model->coordinator().translateSelection());
         const MenuBarIconState translating = f.tray->label().iconState();
         QCOMPARE(translating.kind, MenuBarIconState::Kind::translating);
-        QCOMPARE(pixels(f.tray->icon()),
-                 f.expected(translating.symbol, translating.variableValue));
+        QCOMPARE(pixels(f.tray->icon()), f.expected(translating.symbol, translating.variableValue));
         QCOMPARE(f.tray->toolTip(), translating.spokenDescription);
 
         f.fakes.translator->result = fail(TranslationError(TranslationError::Kind::timedOut));

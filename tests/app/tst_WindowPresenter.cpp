@@ -135,6 +135,32 @@ private slots:
         shown.show();
         QCOMPARE(findPresentableWindow(QStringLiteral("onboarding")), &shown);
     }
+
+    // A second launch opens a window only while none of Vernel's own is shown; the tray's own
+    // widget (an XEmbed tray shows Qt's as a window) and other windows don't count.
+    void vernelWindowShown_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("settings") << WindowID::settings << false << true;
+        QTest::newRow("assistant") << WindowID::onboarding << false << true;
+        QTest::newRow("minimized settings") << WindowID::settings << true << false;
+        QTest::newRow("tray widget") << QStringLiteral("QSystemTrayIconSys") << false << false;
+        QTest::newRow("update dialog") << QString() << false << false;
+    }
+    void vernelWindowShown() {
+        QFETCH(QString, name);
+        QFETCH(bool, minimized);
+        QFETCH(bool, counts);
+        QVERIFY(!isVernelWindowShown());
+        QWidget window;
+        window.setObjectName(name);
+        if (minimized)
+            window.showMinimized();
+        else
+            window.show();
+        QCOMPARE(isVernelWindowShown(), counts);
+    }
 };
 
 QTEST_MAIN(tst_WindowPresenter)
