@@ -97,29 +97,29 @@ quint32 Modifiers::carbonFlags() const {
     return mask;
 }
 
-QString Modifiers::symbols() const {
-    QString result;
-    if (contains(control))
-        result += QChar(0x2303);
-    if (contains(option))
-        result += QChar(0x2325);
-    if (contains(shift))
-        result += QChar(0x21E7);
+QStringList Modifiers::keyNames() const {
+    QStringList result;
     if (contains(command))
-        result += QChar(0x2318);
+        result << KeyCombination::tr("Ctrl");
+    if (contains(option))
+        result << KeyCombination::tr("Alt");
+    if (contains(shift))
+        result << KeyCombination::tr("Maj");
+    if (contains(control))
+        result << KeyCombination::tr("Super");
     return result;
 }
 
 QStringList Modifiers::spokenNames() const {
     QStringList result;
-    if (contains(control))
+    if (contains(command))
         result << KeyCombination::tr("Contrôle");
     if (contains(option))
-        result << KeyCombination::tr("Option");
+        result << KeyCombination::tr("Alt");
     if (contains(shift))
         result << KeyCombination::tr("Maj");
-    if (contains(command))
-        result << KeyCombination::tr("Commande");
+    if (contains(control))
+        result << KeyCombination::tr("Super");
     return result;
 }
 
@@ -185,8 +185,14 @@ QString KeyCombination::keyCaption(quint32 keyCode, const KeyboardLayoutProvidin
     return character->toUpper();
 }
 
+QStringList KeyCombination::keyCaps(const KeyboardLayoutProviding& layout) const {
+    QStringList caps = modifiers.keyNames();
+    caps << keyCaption(keyCode, layout);
+    return caps;
+}
+
 QString KeyCombination::displayString(const KeyboardLayoutProviding& layout) const {
-    return modifiers.symbols() + keyCaption(keyCode, layout);
+    return keyCaps(layout).join(u'+');
 }
 
 QString KeyCombination::spokenDescription(const KeyboardLayoutProviding& layout) const {

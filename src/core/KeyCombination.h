@@ -50,9 +50,11 @@ public:
         // The OR of the Carbon masks of the members present.
         quint32 carbonFlags() const;
 
-        // The members' symbols in the order control, option, shift, command ("⌃⌥⇧⌘").
-        QString symbols() const;
-        // The members' localized spoken names, in the order of the symbols.
+        // The names printed on the keys of the members present, in the order Ctrl (command), Alt
+        // (option), Maj (shift), Super (control).
+        QStringList keyNames() const;
+        // The members' localized spoken names, in the order of the key names ("Contrôle", "Alt",
+        // "Maj", "Super").
         QStringList spokenNames() const;
 
         constexpr bool contains(Modifiers members) const {
@@ -106,10 +108,13 @@ public:
     // else "?".
     static QString keyCaption(quint32 keyCode, const KeyboardLayoutProviding& layout);
 
-    // Modifier symbols followed by the key caption ("⌥T", "⌃⇧F5", "⌘↩").
+    // One cap per modifier key name, then one for the key caption: {"Ctrl", "Maj", "F5"}.
+    QStringList keyCaps(const KeyboardLayoutProviding& layout) const;
+
+    // The key caps joined by "+" ("Alt+T", "Ctrl+Maj+F5", "Super+Espace", "Ctrl+↩").
     QString displayString(const KeyboardLayoutProviding& layout) const;
 
-    // The spoken modifier names then the key's spoken name, joined by spaces ("Option T").
+    // The spoken modifier names then the key's spoken name, joined by spaces ("Alt T").
     QString spokenDescription(const KeyboardLayoutProviding& layout) const;
 
     // The stored form {"keyCode": <0..4294967295>, "modifiers": <raw value>}.

@@ -15,10 +15,10 @@ QString KeychainError::caseName() const {
 QString KeychainError::description() const {
     switch (m_kind) {
     case Kind::unexpectedStatus:
-        return LocalizedFormat::withInteger(tr("Impossible d'accéder au Trousseau (code %lld)."),
-                                            m_status);
+        return LocalizedFormat::withInteger(
+            tr("Impossible d'accéder au trousseau de clés (code %lld)."), m_status);
     case Kind::invalidData:
-        return tr("La clé enregistrée dans le Trousseau est illisible.");
+        return tr("La clé enregistrée dans le trousseau de clés est illisible.");
     }
     return {};
 }

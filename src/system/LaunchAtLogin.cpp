@@ -49,7 +49,7 @@ QString LaunchAtLogin::message(const LoginItemService::Error& error) {
         return tr("La signature de cette copie de Vernel n'est pas valide.");
     case launchDeniedCode:
         return tr("Vernel n'est pas autorisé à s'ouvrir automatiquement. Autorisez-le dans "
-                  "Réglages Système.");
+                  "les paramètres du système.");
     default:
         return LocalizedFormat::withInteger(
             tr("L'ouverture automatique n'a pas pu être modifiée (code %lld)."), error.code);

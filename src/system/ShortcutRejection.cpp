@@ -15,11 +15,11 @@ QString ShortcutRejection::message() const {
     switch (m_kind) {
     case Kind::reservedBySystem:
         if (m_name)
-            return LocalizedFormat::withString(tr("Ce raccourci est réservé à macOS (%@)."),
+            return LocalizedFormat::withString(tr("Ce raccourci est réservé au système (%@)."),
                                                *m_name);
-        return tr("Ce raccourci est réservé à macOS.");
+        return tr("Ce raccourci est réservé au système.");
     case Kind::missingModifier:
-        return tr("Ajoutez au moins une touche ⌃, ⌥ ou ⌘.");
+        return tr("Ajoutez au moins une touche Ctrl, Alt ou Super.");
     case Kind::usedByApps:
         return tr("Ce raccourci est utilisé par les commandes des apps.");
     case Kind::registrationFailed:

@@ -78,9 +78,9 @@ std::optional<QString> SymbolicHotKeys::name(quint32 keyCode, Modifiers modifier
     if (keyCode != spaceKey)
         return std::nullopt;
     if (modifiers == Modifiers::command)
-        return tr("Spotlight");
+        return tr("recherche du bureau");
     if (modifiers == (Modifiers::command | Modifiers::option))
-        return tr("recherche du Finder");
+        return tr("recherche de fichiers");
     if (modifiers == Modifiers::control || modifiers == (Modifiers::control | Modifiers::option))
         return tr("source de saisie");
     if (modifiers == (Modifiers::command | Modifiers::control))

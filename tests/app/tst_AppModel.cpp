@@ -86,9 +86,11 @@ private slots:
             << std::optional(QStringLiteral("changement d'app")) << false << altT << QList{altT}
             << false;
         QTest::newRow("a shortcut the system has enabled")
-            << false << ctrlAltK << QList{ReservedShortcut{ctrlAltK, QStringLiteral("Spotlight")}}
-            << false << std::optional(RejectionKind::reservedBySystem)
-            << std::optional(QStringLiteral("Spotlight")) << false << altT << QList{altT} << false;
+            << false << ctrlAltK
+            << QList{ReservedShortcut{ctrlAltK, QStringLiteral("recherche du bureau")}} << false
+            << std::optional(RejectionKind::reservedBySystem)
+            << std::optional(QStringLiteral("recherche du bureau")) << false << altT << QList{altT}
+            << false;
         QTest::newRow("no modifier") << false << KeyCombination{40, {}} << none << false
                                      << std::optional(RejectionKind::missingModifier) << noName
                                      << false << altT << QList{altT} << false;
@@ -464,7 +466,7 @@ private slots:
     void keyboardLayoutChange_bumpsTheRevisionAndTheCaption() {
         Fixture f;
         AppModel& model = f.start();
-        QCOMPARE(model.shortcutDisplay(), QStringLiteral("⌥T"));
+        QCOMPARE(model.shortcutDisplay(), QStringLiteral("Alt+T"));
         QCOMPARE(model.keyboardLayoutRevision(), 0);
         QSignalSpy revisions(&model, &AppModel::keyboardLayoutRevisionChanged);
         QSignalSpy captions(&model, &AppModel::shortcutDisplayChanged);
@@ -474,12 +476,12 @@ private slots:
         QCOMPARE(model.keyboardLayoutRevision(), 1);
         QCOMPARE(revisions.count(), 1);
         QCOMPARE(captions.count(), 1);
-        QCOMPARE(model.shortcutDisplay(), QStringLiteral("⌥Ж"));
+        QCOMPARE(model.shortcutDisplay(), QStringLiteral("Alt+Ж"));
 
         f.fakes.keyboardLayout->clear();
         f.fakes.changeKeyboardLayout();
         QCOMPARE(model.keyboardLayoutRevision(), 2);
-        QCOMPARE(model.shortcutDisplay(), QStringLiteral("⌥?"));
+        QCOMPARE(model.shortcutDisplay(), QStringLiteral("Alt+?"));
 
         QVERIFY(!model.applyShortcut(ctrlAltK));
         QCOMPARE(captions.count(), 3);

@@ -142,7 +142,7 @@ private slots:
         QTest::addColumn<QString>("activity");
         QTest::addColumn<QString>("status");
 
-        const QString shortcutFailure = QStringLiteral("Le raccourci ⌥T n'a pas pu être activé");
+        const QString shortcutFailure = QStringLiteral("Le raccourci Alt+T n'a pas pu être activé");
         const QString quota = TranslationError(TranslationError::Kind::quotaExceeded).description();
         QTest::newRow("idle") << false << QStringLiteral("idle") << QStringLiteral("Prêt");
         QTest::newRow("translating")
@@ -198,11 +198,11 @@ private slots:
 
         f.fakes.hotKeyCenter->takeAway(HotKeyError::alreadyTaken());
         QCOMPARE(f.actions().first()->iconText(),
-                 QStringLiteral("Le raccourci ⌥T n'a pas pu être activé"));
+                 QStringLiteral("Le raccourci Alt+T n'a pas pu être activé"));
         f.fakes.keyboardLayout->setCharacter(17, QStringLiteral("e"));
         f.fakes.changeKeyboardLayout();
         QCOMPARE(f.actions().first()->iconText(),
-                 QStringLiteral("Le raccourci ⌥E n'a pas pu être activé"));
+                 QStringLiteral("Le raccourci Alt+E n'a pas pu être activé"));
     }
 
     void items_haveTheirShortcutsAndActions() {

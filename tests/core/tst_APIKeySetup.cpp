@@ -97,7 +97,7 @@ void TestAPIKeySetup::verifyAndSave_outcomes_data() {
         << "old" << false << QStringList{"new"};
     QTest::newRow("store refuses the save")
         << "new" << usage << std::optional<KeychainError>(KeychainError::unexpectedStatus(-25308))
-        << false << "failed: Impossible d'accéder au Trousseau (code -25308)."
+        << false << "failed: Impossible d'accéder au trousseau de clés (code -25308)."
         << "old" << false << QStringList{"new"};
     QTest::newRow("blank key asks nothing") << " \n\t" << usage << saves << false << "idle"
                                             << "old" << false << QStringList{};
@@ -228,7 +228,7 @@ void TestAPIKeySetup::refresh_readsTheStore_data() {
     QTest::newRow("unreadable store")
         << std::optional<QString>("abc")
         << std::optional<KeychainError>(KeychainError::invalidData()) << false
-        << "failed: La clé enregistrée dans le Trousseau est illisible.";
+        << "failed: La clé enregistrée dans le trousseau de clés est illisible.";
 }
 
 void TestAPIKeySetup::refresh_readsTheStore() {
@@ -261,7 +261,7 @@ void TestAPIKeySetup::deleteKey_outcomes_data() {
     QTest::newRow("store refuses")
         << std::optional<QString>("abc")
         << std::optional<KeychainError>(KeychainError::unexpectedStatus(-128)) << true
-        << "failed: Impossible d'accéder au Trousseau (code -128).";
+        << "failed: Impossible d'accéder au trousseau de clés (code -128).";
 }
 
 void TestAPIKeySetup::deleteKey_outcomes() {

@@ -16,50 +16,57 @@ private slots:
     void modifierEncodings_data() {
         QTest::addColumn<qint64>("raw");
         QTest::addColumn<quint32>("carbon");
-        QTest::addColumn<QString>("symbols");
+        QTest::addColumn<QStringList>("keyNames");
         QTest::addColumn<QStringList>("spoken");
         QTest::addColumn<bool>("empty");
 
-        QTest::newRow("none") << qint64(0) << 0u << QString() << QStringList() << true;
-        QTest::newRow("command") << qint64(1) << 0x100u << u"⌘"_qs << QStringList{"Commande"}
-                                 << false;
-        QTest::newRow("option") << qint64(2) << 0x800u << u"⌥"_qs << QStringList{"Option"} << false;
-        QTest::newRow("control") << qint64(4) << 0x1000u << u"⌃"_qs << QStringList{"Contrôle"}
-                                 << false;
-        QTest::newRow("shift") << qint64(8) << 0x200u << u"⇧"_qs << QStringList{"Maj"} << false;
-        QTest::newRow("command and option")
-            << qint64(3) << 0x900u << u"⌥⌘"_qs << QStringList{"Option", "Commande"} << false;
-        QTest::newRow("all four") << qint64(15) << 0x1B00u << u"⌃⌥⇧⌘"_qs
-                                  << QStringList{"Contrôle", "Option", "Maj", "Commande"} << false;
+        const QStringList none;
+        QTest::newRow("none") << qint64(0) << 0u << none << none << true;
+        QTest::newRow("command is Ctrl")
+            << qint64(1) << 0x100u << QStringList{"Ctrl"} << QStringList{"Contrôle"} << false;
+        QTest::newRow("option is Alt")
+            << qint64(2) << 0x800u << QStringList{"Alt"} << QStringList{"Alt"} << false;
+        QTest::newRow("control is Super")
+            << qint64(4) << 0x1000u << QStringList{"Super"} << QStringList{"Super"} << false;
+        QTest::newRow("shift is Maj")
+            << qint64(8) << 0x200u << QStringList{"Maj"} << QStringList{"Maj"} << false;
+        QTest::newRow("command and option") << qint64(3) << 0x900u << QStringList{"Ctrl", "Alt"}
+                                            << QStringList{"Contrôle", "Alt"} << false;
+        QTest::newRow("control and shift") << qint64(12) << 0x1200u << QStringList{"Maj", "Super"}
+                                           << QStringList{"Maj", "Super"} << false;
+        QTest::newRow("all four") << qint64(15) << 0x1B00u
+                                  << QStringList{"Ctrl", "Alt", "Maj", "Super"}
+                                  << QStringList{"Contrôle", "Alt", "Maj", "Super"} << false;
         QTest::newRow("option with an unknown bit")
-            << qint64(18) << 0x800u << u"⌥"_qs << QStringList{"Option"} << false;
+            << qint64(18) << 0x800u << QStringList{"Alt"} << QStringList{"Alt"} << false;
         QTest::newRow("unknown bits only")
-            << qint64(16 | 1024 | (qint64(1) << 40)) << 0u << QString() << QStringList() << true;
-        QTest::newRow("every bit") << qint64(-1) << 0x1B00u << u"⌃⌥⇧⌘"_qs
-                                   << QStringList{"Contrôle", "Option", "Maj", "Commande"} << false;
+            << qint64(16 | 1024 | (qint64(1) << 40)) << 0u << none << none << true;
+        QTest::newRow("every bit")
+            << qint64(-1) << 0x1B00u << QStringList{"Ctrl", "Alt", "Maj", "Super"}
+            << QStringList{"Contrôle", "Alt", "Maj", "Super"} << false;
     }
 
     void modifierEncodings() {
         QFETCH(qint64, raw);
         QFETCH(quint32, carbon);
-        QFETCH(QString, symbols);
+        QFETCH(QStringList, keyNames);
         QFETCH(QStringList, spoken);
         QFETCH(bool, empty);
         const Modifiers modifiers(raw);
         QCOMPARE(modifiers.rawValue(), raw);
         QCOMPARE(modifiers.carbonFlags(), carbon);
-        QCOMPARE(modifiers.symbols(), symbols);
+        QCOMPARE(modifiers.keyNames(), keyNames);
         QCOMPARE(modifiers.spokenNames(), spoken);
         QCOMPARE(modifiers.isEmpty(), empty);
     }
 
-    void modifierSymbolsFollowFixedOrder() {
+    void modifierNamesFollowFixedOrder() {
         Modifiers modifiers;
-        modifiers |= Modifiers::shift;
-        modifiers |= Modifiers::command;
         modifiers |= Modifiers::control;
+        modifiers |= Modifiers::shift;
         modifiers |= Modifiers::option;
-        QCOMPARE(modifiers.symbols(), u"⌃⌥⇧⌘"_qs);
+        modifiers |= Modifiers::command;
+        QCOMPARE(modifiers.keyNames(), (QStringList{"Ctrl", "Alt", "Maj", "Super"}));
         QCOMPARE(modifiers.rawValue(), 15);
     }
 
@@ -100,40 +107,61 @@ private slots:
         QTest::addColumn<quint32>("keyCode");
         QTest::addColumn<qint64>("raw");
         QTest::addColumn<QString>("layoutCharacter"); // null: the layout gives nothing
+        QTest::addColumn<QStringList>("caps");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("spoken");
 
+        using Caps = QStringList;
         QTest::newRow("default on a QWERTY layout")
-            << 17u << qint64(2) << u"t"_qs << u"⌥T"_qs << u"Option T"_qs;
+            << 17u << qint64(2) << u"t"_qs << Caps{"Alt", "T"} << u"Alt+T"_qs << u"Alt T"_qs;
         QTest::newRow("another letter in the T position")
-            << 17u << qint64(2) << u"z"_qs << u"⌥Z"_qs << u"Option Z"_qs;
-        QTest::newRow("accented letter") << 19u << qint64(8) << u"é"_qs << u"⇧É"_qs << u"Maj É"_qs;
+            << 17u << qint64(2) << u"z"_qs << Caps{"Alt", "Z"} << u"Alt+Z"_qs << u"Alt Z"_qs;
+        QTest::newRow("accented letter")
+            << 19u << qint64(8) << u"é"_qs << Caps{"Maj", "É"} << u"Maj+É"_qs << u"Maj É"_qs;
         QTest::newRow("full upper-case mapping")
-            << 27u << qint64(2) << u"ß"_qs << u"⌥SS"_qs << u"Option SS"_qs;
-        QTest::newRow("space") << 49u << qint64(2) << QString() << u"⌥Espace"_qs
-                               << u"Option Espace"_qs;
-        QTest::newRow("escape") << 53u << qint64(0) << QString() << u"⎋"_qs << u"Échap"_qs;
-        QTest::newRow("return with command")
-            << 36u << qint64(1) << QString() << u"⌘↩"_qs << u"Commande Retour"_qs;
-        QTest::newRow("F5 alone") << 96u << qint64(0) << QString() << u"F5"_qs << u"F5"_qs;
-        QTest::newRow("F5 with control and shift")
-            << 96u << qint64(12) << QString() << u"⌃⇧F5"_qs << u"Contrôle Maj F5"_qs;
+            << 27u << qint64(2) << u"ß"_qs << Caps{"Alt", "SS"} << u"Alt+SS"_qs << u"Alt SS"_qs;
+        QTest::newRow("all four, added in any order")
+            << 17u << qint64(8 | 4 | 2 | 1) << u"t"_qs << Caps{"Ctrl", "Alt", "Maj", "Super", "T"}
+            << u"Ctrl+Alt+Maj+Super+T"_qs << u"Contrôle Alt Maj Super T"_qs;
+        QTest::newRow("space with Super")
+            << 49u << qint64(4) << QString() << Caps{"Super", "Espace"} << u"Super+Espace"_qs
+            << u"Super Espace"_qs;
+        QTest::newRow("escape alone")
+            << 53u << qint64(0) << QString() << Caps{"⎋"} << u"⎋"_qs << u"Échap"_qs;
+        QTest::newRow("return with command") << 36u << qint64(1) << QString() << Caps{"Ctrl", "↩"}
+                                             << u"Ctrl+↩"_qs << u"Contrôle Retour"_qs;
+        QTest::newRow("arrow with control and option")
+            << 123u << qint64(6) << QString() << Caps{"Alt", "Super", "←"} << u"Alt+Super+←"_qs
+            << u"Alt Super Flèche gauche"_qs;
+        QTest::newRow("F5 alone") << 96u << qint64(0) << QString() << Caps{"F5"} << u"F5"_qs
+                                  << u"F5"_qs;
+        QTest::newRow("F5 with command and shift")
+            << 96u << qint64(9) << QString() << Caps{"Ctrl", "Maj", "F5"} << u"Ctrl+Maj+F5"_qs
+            << u"Contrôle Maj F5"_qs;
+        QTest::newRow("F20 with control") << 90u << qint64(4) << QString() << Caps{"Super", "F20"}
+                                          << u"Super+F20"_qs << u"Super F20"_qs;
+        // The keypad has no name of its own: its caption is what the layout types.
+        QTest::newRow("keypad plus with command")
+            << 69u << qint64(1) << u"+"_qs << Caps{"Ctrl", "+"} << u"Ctrl++"_qs << u"Contrôle +"_qs;
+        QTest::newRow("keypad digit with option")
+            << 83u << qint64(2) << u"1"_qs << Caps{"Alt", "1"} << u"Alt+1"_qs << u"Alt 1"_qs;
         QTest::newRow("special key beats the layout")
-            << 36u << qint64(0) << u"x"_qs << u"↩"_qs << u"Retour"_qs;
+            << 36u << qint64(0) << u"x"_qs << Caps{"↩"} << u"↩"_qs << u"Retour"_qs;
         QTest::newRow("layout gives nothing")
-            << 10u << qint64(2) << QString() << u"⌥?"_qs << u"Option ?"_qs;
+            << 10u << qint64(2) << QString() << Caps{"Alt", "?"} << u"Alt+?"_qs << u"Alt ?"_qs;
         QTest::newRow("layout gives white space")
-            << 10u << qint64(2) << u" \t"_qs << u"⌥?"_qs << u"Option ?"_qs;
+            << 10u << qint64(2) << u" \t"_qs << Caps{"Alt", "?"} << u"Alt+?"_qs << u"Alt ?"_qs;
         QTest::newRow("layout gives a control character")
-            << 10u << qint64(0) << u"\r"_qs << u"?"_qs << u"?"_qs;
+            << 10u << qint64(0) << u"\r"_qs << Caps{"?"} << u"?"_qs << u"?"_qs;
         QTest::newRow("unknown bits do not show")
-            << 17u << qint64(18) << u"t"_qs << u"⌥T"_qs << u"Option T"_qs;
+            << 17u << qint64(18) << u"t"_qs << Caps{"Alt", "T"} << u"Alt+T"_qs << u"Alt T"_qs;
     }
 
     void captions() {
         QFETCH(quint32, keyCode);
         QFETCH(qint64, raw);
         QFETCH(QString, layoutCharacter);
+        QFETCH(QStringList, caps);
         QFETCH(QString, display);
         QFETCH(QString, spoken);
 
@@ -141,6 +169,7 @@ private slots:
         if (!layoutCharacter.isNull())
             layout.setCharacter(keyCode, layoutCharacter);
         const KeyCombination combination{keyCode, Modifiers(raw)};
+        QCOMPARE(combination.keyCaps(layout), caps);
         QCOMPARE(combination.displayString(layout), display);
         QCOMPARE(combination.spokenDescription(layout), spoken);
     }

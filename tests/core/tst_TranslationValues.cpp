@@ -279,13 +279,13 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::newRow("negative status")
             << KeychainError::unexpectedStatus(-50) << QStringLiteral("unexpectedStatus")
-            << QStringLiteral("Impossible d'accéder au Trousseau (code -50).");
+            << QStringLiteral("Impossible d'accéder au trousseau de clés (code -50).");
         QTest::newRow("positive status")
             << KeychainError::unexpectedStatus(7) << QStringLiteral("unexpectedStatus")
-            << QStringLiteral("Impossible d'accéder au Trousseau (code 7).");
+            << QStringLiteral("Impossible d'accéder au trousseau de clés (code 7).");
         QTest::newRow("invalid data")
             << KeychainError::invalidData() << QStringLiteral("invalidData")
-            << QStringLiteral("La clé enregistrée dans le Trousseau est illisible.");
+            << QStringLiteral("La clé enregistrée dans le trousseau de clés est illisible.");
     }
     void keychainError() {
         QFETCH(KeychainError, error);

@@ -19,8 +19,9 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         previousHandler(type, context, text);
 }
 
-const QString deniedMessage = QStringLiteral(
-    "Vernel n'est pas autorisé à s'ouvrir automatiquement. Autorisez-le dans Réglages Système.");
+const QString deniedMessage =
+    QStringLiteral("Vernel n'est pas autorisé à s'ouvrir automatiquement. Autorisez-le dans les "
+                   "paramètres du système.");
 const QString invalidSignatureMessage =
     QStringLiteral("La signature de cette copie de Vernel n'est pas valide.");
 const QString unavailableMessage =

@@ -32,8 +32,8 @@ QVariantMap entry(QVariant enabled, QVariant code, QVariant mask) {
     return map;
 }
 
-// The system's list as parsed from entries: Spotlight and input-source switching enabled, the
-// Finder search disabled, and one enabled shortcut without a known name.
+// The system's list as parsed from entries: the desktop search and input-source switching enabled,
+// the file search disabled, and one enabled shortcut without a known name.
 Reserved systemList() {
     return SymbolicHotKeys::reservedShortcuts(QVariantList{
         entry(true, spaceKey, 0x100),
@@ -90,8 +90,8 @@ private slots:
                                                << fixedAndSystem << reserved("forcer à quitter");
         QTest::newRow("command control Q") << KeyCombination{12, command | control}
                                            << fixedAndSystem << reserved("verrouillage de l'écran");
-        QTest::newRow("command Space enabled")
-            << KeyCombination{spaceKey, command} << fixedAndSystem << reserved("Spotlight");
+        QTest::newRow("command Space enabled") << KeyCombination{spaceKey, command}
+                                               << fixedAndSystem << reserved("recherche du bureau");
         QTest::newRow("command Space without the system's list")
             << KeyCombination{spaceKey, command} << SymbolicHotKeys::fixedReservedShortcuts()
             << usedByApps;
@@ -135,13 +135,14 @@ private slots:
         QTest::addColumn<ShortcutRejection>("rejection");
         QTest::addColumn<QString>("message");
         QTest::newRow("reserved, named")
-            << ShortcutRejection::reservedBySystem(QStringLiteral("Spotlight"))
-            << QStringLiteral("Ce raccourci est réservé à macOS (Spotlight).");
-        QTest::newRow("reserved, unnamed") << ShortcutRejection::reservedBySystem()
-                                           << QStringLiteral("Ce raccourci est réservé à macOS.");
+            << ShortcutRejection::reservedBySystem(QStringLiteral("recherche du bureau"))
+            << QStringLiteral("Ce raccourci est réservé au système (recherche du bureau).");
+        QTest::newRow("reserved, unnamed")
+            << ShortcutRejection::reservedBySystem()
+            << QStringLiteral("Ce raccourci est réservé au système.");
         QTest::newRow("missing modifier")
             << ShortcutRejection::missingModifier()
-            << QStringLiteral("Ajoutez au moins une touche ⌃, ⌥ ou ⌘.");
+            << QStringLiteral("Ajoutez au moins une touche Ctrl, Alt ou Super.");
         QTest::newRow("used by apps")
             << ShortcutRejection::usedByApps()
             << QStringLiteral("Ce raccourci est utilisé par les commandes des apps.");
@@ -157,7 +158,7 @@ private slots:
     }
 
     void equality() {
-        QVERIFY(ShortcutRejection::reservedBySystem(QStringLiteral("Spotlight")) !=
+        QVERIFY(ShortcutRejection::reservedBySystem(QStringLiteral("recherche du bureau")) !=
                 ShortcutRejection::reservedBySystem(QStringLiteral("capture d'écran")));
         QVERIFY(ShortcutRejection::reservedBySystem() !=
                 ShortcutRejection::reservedBySystem(QString()));
@@ -172,7 +173,7 @@ private slots:
 
         QTest::newRow("enabled, named")
             << entry(true, spaceKey, 0x100)
-            << Expected({{spaceKey, command}, QStringLiteral("Spotlight")});
+            << Expected({{spaceKey, command}, QStringLiteral("recherche du bureau")});
         QTest::newRow("screenshot")
             << entry(true, 21, 0x300)
             << Expected({{21, command | shift}, QStringLiteral("capture d'écran")});
@@ -182,9 +183,9 @@ private slots:
         QTest::newRow("command control space")
             << entry(true, spaceKey, 0x1100)
             << Expected({{spaceKey, command | control}, QStringLiteral("emoji et symboles")});
-        QTest::newRow("finder search")
+        QTest::newRow("file search")
             << entry(true, spaceKey, 0x900)
-            << Expected({{spaceKey, command | option}, QStringLiteral("recherche du Finder")});
+            << Expected({{spaceKey, command | option}, QStringLiteral("recherche de fichiers")});
         QTest::newRow("other mask bits ignored")
             << entry(true, 7, 0x10000 | 0x200 | 0x1) << Expected({{7, shift}, std::nullopt});
         QTest::newRow("largest code")

@@ -156,23 +156,23 @@ private slots:
         QTest::addColumn<QString>("spoken");
 
         QTest::newRow("default on us")
-            << QByteArray("us") << 17u << qint64(2) << u"⌥T"_qs << u"Option T"_qs;
+            << QByteArray("us") << 17u << qint64(2) << u"Alt+T"_qs << u"Alt T"_qs;
         QTest::newRow("default on fr")
-            << QByteArray("fr") << 17u << qint64(2) << u"⌥T"_qs << u"Option T"_qs;
+            << QByteArray("fr") << 17u << qint64(2) << u"Alt+T"_qs << u"Alt T"_qs;
         QTest::newRow("fr Q position with command")
-            << QByteArray("fr") << 12u << qint64(1) << u"⌘A"_qs << u"Commande A"_qs;
+            << QByteArray("fr") << 12u << qint64(1) << u"Ctrl+A"_qs << u"Contrôle A"_qs;
         QTest::newRow("fr accented digit with shift")
-            << QByteArray("fr") << 19u << qint64(8) << u"⇧É"_qs << u"Maj É"_qs;
+            << QByteArray("fr") << 19u << qint64(8) << u"Maj+É"_qs << u"Maj É"_qs;
         QTest::newRow("de Z position")
-            << QByteArray("de") << 6u << qint64(2) << u"⌥Y"_qs << u"Option Y"_qs;
+            << QByteArray("de") << 6u << qint64(2) << u"Alt+Y"_qs << u"Alt Y"_qs;
         QTest::newRow("de umlaut")
-            << QByteArray("de") << 41u << qint64(4) << u"⌃Ö"_qs << u"Contrôle Ö"_qs;
+            << QByteArray("de") << 41u << qint64(4) << u"Super+Ö"_qs << u"Super Ö"_qs;
         QTest::newRow("space is named, not typed")
-            << QByteArray("de") << 49u << qint64(2) << u"⌥Espace"_qs << u"Option Espace"_qs;
+            << QByteArray("de") << 49u << qint64(2) << u"Alt+Espace"_qs << u"Alt Espace"_qs;
         QTest::newRow("F5 with control and shift")
-            << QByteArray("us") << 96u << qint64(12) << u"⌃⇧F5"_qs << u"Contrôle Maj F5"_qs;
+            << QByteArray("us") << 96u << qint64(12) << u"Maj+Super+F5"_qs << u"Maj Super F5"_qs;
         QTest::newRow("key the layout cannot name")
-            << QByteArray("us") << 0x37u << qint64(2) << u"⌥?"_qs << u"Option ?"_qs;
+            << QByteArray("us") << 0x37u << qint64(2) << u"Alt+?"_qs << u"Alt ?"_qs;
     }
 
     void captions() {
