@@ -15,6 +15,8 @@ packages=(
     gir1.2-gtk-3.0 gir1.2-atspi-2.0 python3-gi python3-dbus zenity
     # a terminal for the tests of the selection road: terminals never get a copy chord
     xterm
+    # the check of the installed desktop entry
+    desktop-file-utils
 )
 
 missing=()
