@@ -17,6 +17,8 @@ packages=(
     xterm
     # a real system tray for the tests of the tray icon
     trayer
+    # the check of the installed desktop entry
+    desktop-file-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless: a Release build, then a
-# Debug build under AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run).
+# Debug build under AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run). The
+# release build is then installed into a temporary folder and the result checked.
 #
 #   tools/test.sh            both builds
 #   tools/test.sh release    one of them (release or asan)
@@ -27,5 +28,9 @@ for config in "${configs[@]}"; do
     # one focus, so they run one at a time.
     tools/test-session.sh ctest --test-dir "$build_dir" --output-on-failure -LE session -j "$(nproc)" "$@" || status=1
     tools/test-session.sh ctest --test-dir "$build_dir" --output-on-failure -L session "$@" || status=1
+    if [ "$config" = release ]; then
+        echo "== $config: install"
+        tools/check-install.sh "$build_dir" || status=1
+    fi
 done
 exit $status

@@ -158,6 +158,7 @@ QByteArray XdgAutostartLoginItem::desktopEntry(const QString& program) {
                        "Type=Application\n"
                        "Version=1.0\n"
                        "Name=Vernel\n";
+    entry += "Icon=" + QByteArray(Identity::bundleIdentifier) + '\n';
     entry += "Exec=" + execValue(program).toUtf8() + '\n';
     entry += "X-GNOME-Autostart-enabled=true\n";
     return entry;

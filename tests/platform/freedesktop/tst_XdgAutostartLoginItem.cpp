@@ -127,6 +127,9 @@ private slots:
                                    program);
         QVERIFY(item.registerItem());
         QCOMPARE(item.status(), Status::enabled);
+        verifyEntryIsValid(item.autostartFile());
+        if (QTest::currentTestFailed())
+            return;
 
         const QString marker = m_config->path() + "/started";
         QProcess launcher;
@@ -146,6 +149,17 @@ private slots:
     }
 
 private:
+    // Freedesktop's checker of desktop entries, and the icon the installed application entry names.
+    static void verifyEntryIsValid(const QString& path) {
+        QProcess validator;
+        validator.start(QStringLiteral("desktop-file-validate"), {path});
+        QVERIFY2(validator.waitForFinished(10000), "desktop-file-validate did not run");
+        QVERIFY2(validator.exitCode() == 0, validator.readAllStandardOutput().constData());
+        QFile entry(path);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().split('\n').contains("Icon=merivault.Vernel"));
+    }
+
     static constexpr char launchScript[] =
         "import subprocess, sys, gi\n"
         "gi.require_version('Gio', '2.0')\n"
