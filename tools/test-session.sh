@@ -4,17 +4,26 @@
 # private HOME and XDG folders. Every process started here is ended by its process group id when
 # the command ends, whatever its outcome. The command's exit status is the script's.
 #
-#   tools/test-session.sh [--no-secrets] COMMAND [ARGS...]
+#   tools/test-session.sh [--no-secrets] [--atspi-on-demand] COMMAND [ARGS...]
 #
 # --no-secrets leaves the Secret Service out (for tests of a session without one).
+# --atspi-on-demand does not start the AT-SPI bus: the session bus starts it when a message asks
+# for it, as on desktops that install it as an activatable service only.
 set -uo pipefail
 
+usage="usage: $0 [--no-secrets] [--atspi-on-demand] COMMAND [ARGS...]"
 with_secrets=1
-if [ "${1:-}" = "--no-secrets" ]; then
-    with_secrets=0
+atspi_on_demand=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --no-secrets) with_secrets=0 ;;
+        --atspi-on-demand) atspi_on_demand=1 ;;
+        --*) echo "$usage" >&2; exit 2 ;;
+        *) break ;;
+    esac
     shift
-fi
-[ $# -gt 0 ] || { echo "usage: $0 [--no-secrets] COMMAND [ARGS...]" >&2; exit 2; }
+done
+[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
 
 session_dir=$(mktemp -d "${TMPDIR:-/tmp}/vernel-session.XXXXXX")
 groups=()
@@ -72,8 +81,18 @@ start_group Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$
 wait_for 10 "Xvfb" test -s "$session_dir/display"
 export DISPLAY=":$(head -n1 "$session_dir/display")"
 
-# Session bus, with no activatable services: nothing starts on the bus unless started here
+# Session bus, with no activatable services but the AT-SPI bus with --atspi-on-demand: nothing
+# else starts on the bus unless started here. The AT-SPI bus's switch for assistive technologies
+# lives in GSettings, which without a dconf service on this bus would drop every write: keep it in
+# memory, so that tests can turn accessibility on.
 mkdir -p "$session_dir/services"
+if [ "$atspi_on_demand" = 1 ]; then
+    cat >"$session_dir/services/org.a11y.Bus.service" <<SERVICE
+[D-BUS Service]
+Name=org.a11y.Bus
+Exec=/usr/bin/env GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher
+SERVICE
+fi
 cat >"$session_dir/session-bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -97,10 +116,11 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$session_dir/bus")
 start_group openbox --sm-disable >"$session_dir/openbox.log" 2>&1
 wait_for 10 "openbox" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
-# AT-SPI bus. Its IsEnabled switch lives in GSettings, which without a dconf service on this bus
-# would drop every write: keep it in memory, so that tests can turn accessibility on.
-start_group env GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately >"$session_dir/atspi.log" 2>&1
-wait_for 10 "the AT-SPI bus" has_owner org.a11y.Bus
+# AT-SPI bus, unless left to the session bus, whose child it then is (it ends with the bus)
+if [ "$atspi_on_demand" = 0 ]; then
+    start_group env GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately >"$session_dir/atspi.log" 2>&1
+    wait_for 10 "the AT-SPI bus" has_owner org.a11y.Bus
+fi
 
 # Secret Service, unlocked
 if [ "$with_secrets" = 1 ]; then

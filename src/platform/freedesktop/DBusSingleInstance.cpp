@@ -4,7 +4,6 @@
 #include "Logging.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 namespace {
@@ -12,6 +11,28 @@ namespace {
 constexpr char objectPath[] = "/merivault/Vernel";
 constexpr char interfaceName[] = "merivault.Vernel.Application";
 constexpr int callTimeoutMs = 2000;
+// DBUS_NAME_FLAG_DO_NOT_QUEUE and DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER of the bus protocol.
+constexpr uint doNotQueue = 4;
+constexpr uint primaryOwner = 1;
+
+QDBusMessage busDriverCall(const QString& method) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
+}
+
+// Asks the bus for the name without queueing for it, under our own time-out rather than the
+// 25 s that QDBusConnectionInterface waits.
+bool requestName(QDBusConnection& bus, const QString& name) {
+    QDBusMessage request = busDriverCall(QStringLiteral("RequestName"));
+    request << name << doNotQueue;
+    const QDBusMessage reply = bus.call(request, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        qCWarning(lcApp) << "Claiming the session bus name failed:" << reply.errorName();
+        return false;
+    }
+    return reply.arguments().constFirst().toUInt() == primaryOwner;
+}
 
 } // namespace
 
@@ -36,9 +57,11 @@ DBusSingleInstance::DBusSingleInstance(QObject* parent)
     : QObject(parent) {}
 
 DBusSingleInstance::~DBusSingleInstance() {
-    if (m_registered)
-        QDBusConnection::sessionBus().unregisterService(
-            QString::fromLatin1(Identity::bundleIdentifier));
+    if (!m_registered)
+        return;
+    QDBusMessage release = busDriverCall(QStringLiteral("ReleaseName"));
+    release << QString::fromLatin1(Identity::bundleIdentifier);
+    QDBusConnection::sessionBus().call(release, QDBus::Block, callTimeoutMs);
 }
 
 DBusSingleInstance::Claim DBusSingleInstance::claim() {
@@ -50,10 +73,7 @@ DBusSingleInstance::Claim DBusSingleInstance::claim() {
     auto* adaptor = new DBusSingleInstanceAdaptor(this);
     bus.registerObject(QString::fromLatin1(objectPath), adaptor,
                        QDBusConnection::ExportScriptableSlots);
-    const auto reply =
-        bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
-                                         QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+    if (requestName(bus, name)) {
         m_registered = true;
         return Claim::first;
     }

@@ -18,8 +18,8 @@ public:
     explicit DBusSingleInstance(QObject* parent = nullptr);
     ~DBusSingleInstance() override;
 
-    // Claims the name, or hands the launch to the owner. Blocks for at most one bus round trip
-    // (time-out 2 s).
+    // Claims the name, or hands the launch to the owner. Blocks for at most two bus round trips,
+    // each with a time-out of 2 s: the name request, then the owner's reopen.
     Claim claim();
 
 signals:

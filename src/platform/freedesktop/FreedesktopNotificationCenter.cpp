@@ -6,6 +6,7 @@
 
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
@@ -92,6 +93,7 @@ public:
     // The unique name that answered last; empty while none is known.
     QString m_server;
     QStringList m_capabilities;
+    QString m_lastFailure;
     QHash<uint, Posted> m_posted;
     QHash<QString, uint> m_idByIdentifier;
 
@@ -99,6 +101,9 @@ public:
     void adoptServer(const QString& uniqueName) {
         if (uniqueName == m_server)
             return;
+        if (!m_posted.isEmpty())
+            qCDebug(lcNotifications) << "Another notification server:" << m_posted.size()
+                                     << "notifications of ours forgotten";
         m_server = uniqueName;
         m_posted.clear();
         m_idByIdentifier.clear();
@@ -108,6 +113,25 @@ public:
         const auto posted = m_posted.take(id);
         if (m_idByIdentifier.value(posted.identifier) == id)
             m_idByIdentifier.remove(posted.identifier);
+    }
+
+    // Asks the server what it can do; false, with the reason in m_lastFailure, when none answers.
+    QCoro::Task<bool> askCapabilities() {
+        if (!m_connection.isConnected()) {
+            m_lastFailure = m_connection.lastError().message();
+            co_return false;
+        }
+        const QDBusMessage reply =
+            co_await m_connection.asyncCall(methodCall(QStringLiteral("GetCapabilities")),
+                                            FreedesktopNotificationCenter::callTimeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            m_lastFailure = reply.errorMessage();
+            qCDebug(lcNotifications) << "No notification server answers:" << reply.errorName();
+            co_return false;
+        }
+        m_capabilities = reply.arguments().constFirst().toStringList();
+        adoptServer(reply.service());
+        co_return true;
     }
 
     // Whether `message` comes from the server that showed notification `id` of ours.
@@ -123,8 +147,11 @@ private slots:
     }
 
     void actionInvoked(uint id, const QString& key, const QDBusMessage& message) {
-        if (!isFromOurServer(id, message))
+        if (!isFromOurServer(id, message)) {
+            qCDebug(lcNotifications) << "Action" << key << "on notification" << id << "from"
+                                     << message.service() << "ignored";
             return;
+        }
         const QString category = m_posted.value(id).category;
         if (m_responder)
             m_responder->didReceive(key, category);
@@ -160,21 +187,19 @@ void FreedesktopNotificationCenter::setDelegate(NotificationResponder* responder
 
 QCoro::Task<NotificationCentering::AuthorizationStatus>
 FreedesktopNotificationCenter::authorizationStatus() {
-    Bus* bus = m_bus.get();
-    if (!bus->m_connection.isConnected())
-        co_return AuthorizationStatus::denied;
-    const QDBusMessage reply = co_await bus->m_connection.asyncCall(
-        methodCall(QStringLiteral("GetCapabilities")), callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        co_return AuthorizationStatus::denied;
-    bus->m_capabilities = reply.arguments().constFirst().toStringList();
-    bus->adoptServer(reply.service());
-    co_return AuthorizationStatus::authorized;
+    const bool answered = co_await m_bus->askCapabilities();
+    co_return answered ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
 }
 
 QCoro::Task<bool> FreedesktopNotificationCenter::requestAuthorization() {
     // Nothing to ask on this desktop: a running server shows what it is sent.
-    co_return co_await authorizationStatus() == AuthorizationStatus::authorized;
+    Bus* bus = m_bus.get();
+    const bool answered = co_await bus->askCapabilities();
+    if (!answered)
+        qCCritical(lcNotifications).noquote()
+            << QStringLiteral("Demande d'autorisation des notifications impossible : %1")
+                   .arg(bus->m_lastFailure);
+    co_return answered;
 }
 
 QCoro::Task<> FreedesktopNotificationCenter::post(FailureNotification notification) {

@@ -1,6 +1,7 @@
 #include "SecretServiceKeyStore.h"
 
 #include "Identity.h"
+#include "Logging.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -15,20 +16,19 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
-namespace {
-
-// Cancels a GCancellable from a watchdog thread once the time is up, which ends any synchronous
-// libsecret call that was given it (the calls run their own loop and honour cancellation).
-class CallDeadline {
+// Cancels a GCancellable from a watchdog thread once the time is up, which ends the synchronous
+// libsecret call under way (the calls run their own loop and honour cancellation) and makes every
+// later call given it fail at once.
+class SecretServiceKeyStore::Deadline {
 public:
-    explicit CallDeadline(std::chrono::milliseconds timeout)
+    explicit Deadline(std::chrono::milliseconds timeout)
         : m_cancellable(g_cancellable_new())
         , m_watchdog([this, timeout] {
             std::unique_lock lock(m_mutex);
             if (!m_finished.wait_for(lock, timeout, [this] { return m_done; }))
                 g_cancellable_cancel(m_cancellable);
         }) {}
-    ~CallDeadline() {
+    ~Deadline() {
         {
             std::lock_guard lock(m_mutex);
             m_done = true;
@@ -37,10 +37,11 @@ public:
         m_watchdog.join();
         g_object_unref(m_cancellable);
     }
-    CallDeadline(const CallDeadline&) = delete;
-    CallDeadline& operator=(const CallDeadline&) = delete;
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
 
     GCancellable* cancellable() const { return m_cancellable; }
+    bool isPassed() const { return g_cancellable_is_cancelled(m_cancellable); }
 
 private:
     GCancellable* m_cancellable;
@@ -49,6 +50,8 @@ private:
     bool m_done = false;
     std::thread m_watchdog;
 };
+
+namespace {
 
 struct ObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -83,20 +86,17 @@ KeychainError statusError(qint32 status) {
     return KeychainError::unexpectedStatus(status);
 }
 
-KeychainError errorFrom(GError* error) {
-    std::unique_ptr<GError, decltype(&g_error_free)> owned(error, g_error_free);
-    if (error->domain == G_IO_ERROR)
-        return statusError(
-            SecretServiceKeyStore::statusNotAvailable); // no bus, cancelled by the deadline
+qint32 statusOf(const GError* error) {
+    if (error->domain == G_IO_ERROR) // no bus, or cancelled by the deadline
+        return SecretServiceKeyStore::statusNotAvailable;
     if (error->domain == SECRET_ERROR)
-        return statusError(error->code == SECRET_ERROR_IS_LOCKED
-                               ? SecretServiceKeyStore::statusLocked
-                               : SecretServiceKeyStore::statusOther);
+        return error->code == SECRET_ERROR_IS_LOCKED ? SecretServiceKeyStore::statusLocked
+                                                     : SecretServiceKeyStore::statusOther;
     if (error->domain == G_DBUS_ERROR) {
         switch (error->code) {
         case G_DBUS_ERROR_ACCESS_DENIED:
         case G_DBUS_ERROR_AUTH_FAILED:
-            return statusError(SecretServiceKeyStore::statusRefused);
+            return SecretServiceKeyStore::statusRefused;
         case G_DBUS_ERROR_SERVICE_UNKNOWN:
         case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
         case G_DBUS_ERROR_NO_REPLY:
@@ -109,19 +109,27 @@ KeychainError errorFrom(GError* error) {
         case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
         case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
         case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
-            return statusError(SecretServiceKeyStore::statusNotAvailable);
+            return SecretServiceKeyStore::statusNotAvailable;
         default:
             break;
         }
     }
-    return statusError(SecretServiceKeyStore::statusOther);
+    return SecretServiceKeyStore::statusOther;
+}
+
+// The service's own words go to the debug log only: the status tells the failure.
+KeychainError errorFrom(GError* error) {
+    std::unique_ptr<GError, decltype(&g_error_free)> owned(error, g_error_free);
+    qCDebug(lcKeyStore).noquote() << "Secret Service:" << g_quark_to_string(error->domain)
+                                  << error->code << error->message;
+    return statusError(statusOf(error));
 }
 
 // One operation's connection to the service, with the items that name the key.
 class Session {
 public:
-    Session(const QString& service, const QString& account, std::chrono::milliseconds timeout)
-        : m_deadline(timeout)
+    Session(const QString& service, const QString& account, GCancellable* cancellable)
+        : m_cancellable(cancellable)
         , m_attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free),
                        g_hash_table_unref) {
         g_hash_table_insert(m_attributes.get(), g_strdup("service"),
@@ -130,7 +138,7 @@ public:
                             g_strdup(account.toUtf8().constData()));
     }
 
-    GCancellable* cancellable() const { return m_deadline.cancellable(); }
+    GCancellable* cancellable() const { return m_cancellable; }
     SecretService* service() const { return m_service.get(); }
     GHashTable* attributes() const { return m_attributes.get(); }
 
@@ -144,6 +152,7 @@ public:
             connection.reset();
             if (g_cancellable_is_cancelled(cancellable()))
                 return statusError(SecretServiceKeyStore::statusNotAvailable);
+            qCDebug(lcKeyStore) << "The kept connection failed; opening a new one";
         }
         GError* error = nullptr;
         m_service.reset(secret_service_open_sync(
@@ -168,7 +177,7 @@ private:
         return std::nullopt;
     }
 
-    CallDeadline m_deadline;
+    GCancellable* m_cancellable;
     std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> m_attributes;
     GObjectPtr<SecretService> m_service;
 };
@@ -198,6 +207,18 @@ std::optional<KeychainError> createItem(Session& session, SecretValue* value) {
     return std::nullopt;
 }
 
+Result<std::optional<QString>, KeychainError> decoded(SecretValue* value) {
+    if (!value)
+        return fail(KeychainError::invalidData());
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString key = decoder.decode(QByteArrayView(bytes, qsizetype(length)));
+    if (decoder.hasError())
+        return fail(KeychainError::invalidData());
+    return std::optional<QString>(std::move(key));
+}
+
 } // namespace
 
 SecretServiceKeyStore::SecretServiceKeyStore(QString service, QString account,
@@ -213,8 +234,10 @@ QString SecretServiceKeyStore::defaultService() {
 }
 
 // A failure may come from a connection or an item that went stale: the next call starts afresh.
-template<typename R> R SecretServiceKeyStore::forgettingOnFailure(R result) {
+template<typename R> R SecretServiceKeyStore::forgettingOnFailure(const char* operation, R result) {
     if (!result) {
+        qCWarning(lcKeyStore).noquote()
+            << operation << "failed:" << result.error().caseName() << result.error().status();
         m_connection.reset();
         m_item.reset();
     }
@@ -222,32 +245,16 @@ template<typename R> R SecretServiceKeyStore::forgettingOnFailure(R result) {
 }
 
 Result<std::optional<QString>, KeychainError> SecretServiceKeyStore::read() {
-    return forgettingOnFailure(readOnce());
+    const Deadline deadline(m_timeout);
+    return forgettingOnFailure("Reading the key", readOnce(deadline));
 }
-
-namespace {
-
-Result<std::optional<QString>, KeychainError> decoded(SecretValue* value) {
-    if (!value)
-        return fail(KeychainError::invalidData());
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString key = decoder.decode(QByteArrayView(bytes, qsizetype(length)));
-    if (decoder.hasError())
-        return fail(KeychainError::invalidData());
-    return std::optional<QString>(std::move(key));
-}
-
-} // namespace
 
 // The item found last time is read again directly, in one round trip; when that does not give a
-// secret (deleted, locked, the service restarted), the full search decides.
+// secret (deleted, locked, the service restarted), the full search decides in the time left.
 std::optional<Result<std::optional<QString>, KeychainError>>
-SecretServiceKeyStore::readKnownItem() {
+SecretServiceKeyStore::readKnownItem(const Deadline& deadline) {
     if (!m_item)
         return std::nullopt;
-    CallDeadline deadline(m_timeout);
     auto* item = SECRET_ITEM(m_item.get());
     GError* error = nullptr;
     const bool loaded = secret_item_load_secret_sync(item, deadline.cancellable(), &error);
@@ -259,14 +266,18 @@ SecretServiceKeyStore::readKnownItem() {
             return decoded(value.get());
     }
     m_item.reset();
+    if (deadline.isPassed())
+        return fail(statusError(statusNotAvailable));
+    qCDebug(lcKeyStore) << "The item read last time gave no secret; searching again";
     return std::nullopt;
 }
 
-Result<std::optional<QString>, KeychainError> SecretServiceKeyStore::readOnce() {
-    if (auto known = readKnownItem())
+Result<std::optional<QString>, KeychainError>
+SecretServiceKeyStore::readOnce(const Deadline& deadline) {
+    if (auto known = readKnownItem(deadline))
         return *known;
 
-    Session session(m_service, m_account, m_timeout);
+    Session session(m_service, m_account, deadline.cancellable());
     ItemList found;
     if (auto error = session.open(m_connection, found))
         return fail(*error);
@@ -292,11 +303,13 @@ Result<std::optional<QString>, KeychainError> SecretServiceKeyStore::readOnce() 
 
 Result<void, KeychainError> SecretServiceKeyStore::save(const QString& key) {
     m_item.reset();
-    return forgettingOnFailure(saveOnce(key));
+    const Deadline deadline(m_timeout);
+    return forgettingOnFailure("Saving the key", saveOnce(key, deadline));
 }
 
-Result<void, KeychainError> SecretServiceKeyStore::saveOnce(const QString& key) {
-    Session session(m_service, m_account, m_timeout);
+Result<void, KeychainError> SecretServiceKeyStore::saveOnce(const QString& key,
+                                                            const Deadline& deadline) {
+    Session session(m_service, m_account, deadline.cancellable());
     ItemList found;
     if (auto error = session.open(m_connection, found))
         return fail(*error);
@@ -323,11 +336,12 @@ Result<void, KeychainError> SecretServiceKeyStore::saveOnce(const QString& key) 
 
 Result<void, KeychainError> SecretServiceKeyStore::remove() {
     m_item.reset();
-    return forgettingOnFailure(removeOnce());
+    const Deadline deadline(m_timeout);
+    return forgettingOnFailure("Deleting the key", removeOnce(deadline));
 }
 
-Result<void, KeychainError> SecretServiceKeyStore::removeOnce() {
-    Session session(m_service, m_account, m_timeout);
+Result<void, KeychainError> SecretServiceKeyStore::removeOnce(const Deadline& deadline) {
+    Session session(m_service, m_account, deadline.cancellable());
     ItemList found;
     if (auto error = session.open(m_connection, found))
         return fail(*error);

@@ -9,9 +9,10 @@
 
 // The API key as one item of the Secret Service, through libsecret's synchronous calls: schema
 // "org.freedesktop.Secret.Generic", attributes "service" and "account", in the default collection.
-// It never asks to unlock anything and never falls back to a file. Every call gives up after
-// `timeout`. Failures are KeychainError::unexpectedStatus with one of the statuses below (the
-// Security framework's codes for the same situations, so that the message's code means one thing).
+// It never asks to unlock anything and never falls back to a file. Every call, however many round
+// trips it takes, gives up once `timeout` has passed since it began. Failures are
+// KeychainError::unexpectedStatus with one of the statuses below (the Security framework's codes
+// for the same situations, so that the message's code means one thing).
 class SecretServiceKeyStore final : public APIKeyStore {
 public:
     // No Secret Service answers: no session bus, no service on it, or no answer in time.
@@ -37,11 +38,15 @@ public:
     static QString defaultService();
 
 private:
-    template<typename R> R forgettingOnFailure(R result);
-    Result<std::optional<QString>, KeychainError> readOnce();
-    std::optional<Result<std::optional<QString>, KeychainError>> readKnownItem();
-    Result<void, KeychainError> saveOnce(const QString& key);
-    Result<void, KeychainError> removeOnce();
+    // The time left to one call: it cancels every libsecret call of it once the time is up.
+    class Deadline;
+
+    template<typename R> R forgettingOnFailure(const char* operation, R result);
+    Result<std::optional<QString>, KeychainError> readOnce(const Deadline& deadline);
+    std::optional<Result<std::optional<QString>, KeychainError>>
+    readKnownItem(const Deadline& deadline);
+    Result<void, KeychainError> saveOnce(const QString& key, const Deadline& deadline);
+    Result<void, KeychainError> removeOnce(const Deadline& deadline);
 
     QString m_service;
     QString m_account;

@@ -108,6 +108,9 @@ private slots:
     void noServer_isDenied_andTheNotifierPostsNothing() {
         FreedesktopNotificationCenter center;
         QCOMPARE(QCoro::waitFor(center.authorizationStatus()), Status::denied);
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^Demande d'autorisation des notifications impossible : .+")));
         QCOMPARE(QCoro::waitFor(center.requestAuthorization()), false);
 
         FakeClock clock;
