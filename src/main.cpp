@@ -3,7 +3,6 @@
 #include "DesktopServices.h"
 #include "EwmhTaskbarPresence.h"
 #include "Identity.h"
-#include "PortalReducedMotionSetting.h"
 #include "PortalSetting.h"
 #include "SystemClock.h"
 #include "TrayIcon.h"
@@ -11,6 +10,7 @@
 #include "X11Display.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -47,6 +47,8 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QString::fromLatin1(Identity::bundleIdentifier));
     QApplication::setApplicationVersion(Identity::shortVersion());
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(Identity::bundleIdentifier),
+                                                 QIcon(QStringLiteral(":/merivault.Vernel.svg"))));
 
     DBusSingleInstance instance;
     if (instance.claim() == DBusSingleInstance::Claim::alreadyRunning)
@@ -57,10 +59,15 @@ int main(int argc, char* argv[]) {
     AppModel model(desktop.appServices());
     model.start();
 
-    PortalReducedMotionSetting motion;
+    // GNOME's switch, which the portal passes on; motion stays on wherever nothing says otherwise.
+    PortalSetting animations(QStringLiteral("org.gnome.desktop.interface"),
+                             QStringLiteral("enable-animations"));
+    const auto reduceMotion = [&animations] {
+        return animations.value().typeId() == QMetaType::Bool && !animations.value().toBool();
+    };
     // The Settings window and the assistant arrive with their own interfaces: until then a
     // request only brings an existing window forward.
-    TrayIcon tray(model, SystemClock::shared(), [&motion] { return motion.isReduced(); },
+    TrayIcon tray(model, SystemClock::shared(), reduceMotion,
                   {[&model] { model.presentWindow(WindowID::settings); },
                    [&model] { model.presentWindow(WindowID::onboarding); }});
     PortalSetting scheme(QStringLiteral("org.freedesktop.appearance"),

@@ -21,7 +21,8 @@ QString SelectionError::description() const {
     case Kind::secureField:
         return tr("Impossible de traduire un champ sécurisé");
     case Kind::accessibilityRequired:
-        return tr("Autorisez Vernel dans les réglages Accessibilité");
+        return tr("Autorisez Vernel dans les paramètres d'accessibilité du système (technologies "
+                  "d'assistance)");
     case Kind::targetChanged:
         return tr("La fenêtre active a changé");
     }

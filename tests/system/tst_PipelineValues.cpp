@@ -18,7 +18,8 @@ private slots:
                                      << QStringLiteral("Impossible de traduire un champ sécurisé");
         QTest::newRow("accessibilityRequired")
             << SelectionError(SK::accessibilityRequired) << "accessibilityRequired"
-            << QStringLiteral("Autorisez Vernel dans les réglages Accessibilité");
+            << QStringLiteral("Autorisez Vernel dans les paramètres d'accessibilité du système "
+                              "(technologies d'assistance)");
         QTest::newRow("targetChanged") << SelectionError(SK::targetChanged) << "targetChanged"
                                        << QStringLiteral("La fenêtre active a changé");
     }
