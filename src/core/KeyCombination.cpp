@@ -15,19 +15,6 @@ namespace {
 
 using Modifiers = KeyCombination::Modifiers;
 
-struct MemberEncoding {
-    Modifiers member;
-    quint32 carbonMask;
-    quint64 eventFlag;
-};
-
-constexpr std::array<MemberEncoding, 4> memberEncodings{{
-    {Modifiers::command, Modifiers::commandCarbonMask, Modifiers::commandEventFlag},
-    {Modifiers::option, Modifiers::optionCarbonMask, Modifiers::optionEventFlag},
-    {Modifiers::control, Modifiers::controlCarbonMask, Modifiers::controlEventFlag},
-    {Modifiers::shift, Modifiers::shiftCarbonMask, Modifiers::shiftEventFlag},
-}};
-
 // Function keys by number: index 0 is F1.
 constexpr std::array<quint32, 20> functionKeyCodes{
     122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90,
@@ -78,24 +65,6 @@ std::optional<T> integerIn(const QJsonValue& value, qint64 minimum, T maximum) {
 }
 
 } // namespace
-
-Modifiers Modifiers::fromEventFlags(quint64 eventFlags) {
-    Modifiers result;
-    for (const MemberEncoding& encoding : memberEncodings) {
-        if (eventFlags & encoding.eventFlag)
-            result |= encoding.member;
-    }
-    return result;
-}
-
-quint32 Modifiers::carbonFlags() const {
-    quint32 mask = 0;
-    for (const MemberEncoding& encoding : memberEncodings) {
-        if (contains(encoding.member))
-            mask |= encoding.carbonMask;
-    }
-    return mask;
-}
 
 QStringList Modifiers::keyNames() const {
     QStringList result;

@@ -26,29 +26,11 @@ public:
         static const Modifiers control;
         static const Modifiers shift;
 
-        // The AppKit event modifier flags of the four members, the encoding the recorder reads.
-        static constexpr quint64 commandEventFlag = 0x100000;
-        static constexpr quint64 optionEventFlag = 0x80000;
-        static constexpr quint64 controlEventFlag = 0x40000;
-        static constexpr quint64 shiftEventFlag = 0x20000;
-
-        // The Carbon hot-key masks of the four members.
-        static constexpr quint32 commandCarbonMask = 0x100;
-        static constexpr quint32 optionCarbonMask = 0x800;
-        static constexpr quint32 controlCarbonMask = 0x1000;
-        static constexpr quint32 shiftCarbonMask = 0x200;
-
         constexpr Modifiers() = default;
         constexpr explicit Modifiers(qint64 rawValue)
             : m_rawValue(rawValue) {}
 
-        // One member for each of the four AppKit flags that is set; every other flag is ignored.
-        static Modifiers fromEventFlags(quint64 eventFlags);
-
         constexpr qint64 rawValue() const { return m_rawValue; }
-
-        // The OR of the Carbon masks of the members present.
-        quint32 carbonFlags() const;
 
         // The names printed on the keys of the members present, in the order Ctrl (command), Alt
         // (option), Maj (shift), Super (control).

@@ -15,46 +15,41 @@ class tst_KeyCombination : public QObject {
 private slots:
     void modifierEncodings_data() {
         QTest::addColumn<qint64>("raw");
-        QTest::addColumn<quint32>("carbon");
         QTest::addColumn<QStringList>("keyNames");
         QTest::addColumn<QStringList>("spoken");
         QTest::addColumn<bool>("empty");
 
         const QStringList none;
-        QTest::newRow("none") << qint64(0) << 0u << none << none << true;
+        QTest::newRow("none") << qint64(0) << none << none << true;
         QTest::newRow("command is Ctrl")
-            << qint64(1) << 0x100u << QStringList{"Ctrl"} << QStringList{"Contrôle"} << false;
+            << qint64(1) << QStringList{"Ctrl"} << QStringList{"Contrôle"} << false;
         QTest::newRow("option is Alt")
-            << qint64(2) << 0x800u << QStringList{"Alt"} << QStringList{"Alt"} << false;
+            << qint64(2) << QStringList{"Alt"} << QStringList{"Alt"} << false;
         QTest::newRow("control is Super")
-            << qint64(4) << 0x1000u << QStringList{"Super"} << QStringList{"Super"} << false;
+            << qint64(4) << QStringList{"Super"} << QStringList{"Super"} << false;
         QTest::newRow("shift is Maj")
-            << qint64(8) << 0x200u << QStringList{"Maj"} << QStringList{"Maj"} << false;
-        QTest::newRow("command and option") << qint64(3) << 0x900u << QStringList{"Ctrl", "Alt"}
-                                            << QStringList{"Contrôle", "Alt"} << false;
-        QTest::newRow("control and shift") << qint64(12) << 0x1200u << QStringList{"Maj", "Super"}
-                                           << QStringList{"Maj", "Super"} << false;
-        QTest::newRow("all four") << qint64(15) << 0x1B00u
-                                  << QStringList{"Ctrl", "Alt", "Maj", "Super"}
+            << qint64(8) << QStringList{"Maj"} << QStringList{"Maj"} << false;
+        QTest::newRow("command and option")
+            << qint64(3) << QStringList{"Ctrl", "Alt"} << QStringList{"Contrôle", "Alt"} << false;
+        QTest::newRow("control and shift")
+            << qint64(12) << QStringList{"Maj", "Super"} << QStringList{"Maj", "Super"} << false;
+        QTest::newRow("all four") << qint64(15) << QStringList{"Ctrl", "Alt", "Maj", "Super"}
                                   << QStringList{"Contrôle", "Alt", "Maj", "Super"} << false;
         QTest::newRow("option with an unknown bit")
-            << qint64(18) << 0x800u << QStringList{"Alt"} << QStringList{"Alt"} << false;
+            << qint64(18) << QStringList{"Alt"} << QStringList{"Alt"} << false;
         QTest::newRow("unknown bits only")
-            << qint64(16 | 1024 | (qint64(1) << 40)) << 0u << none << none << true;
-        QTest::newRow("every bit")
-            << qint64(-1) << 0x1B00u << QStringList{"Ctrl", "Alt", "Maj", "Super"}
-            << QStringList{"Contrôle", "Alt", "Maj", "Super"} << false;
+            << qint64(16 | 1024 | (qint64(1) << 40)) << none << none << true;
+        QTest::newRow("every bit") << qint64(-1) << QStringList{"Ctrl", "Alt", "Maj", "Super"}
+                                   << QStringList{"Contrôle", "Alt", "Maj", "Super"} << false;
     }
 
     void modifierEncodings() {
         QFETCH(qint64, raw);
-        QFETCH(quint32, carbon);
         QFETCH(QStringList, keyNames);
         QFETCH(QStringList, spoken);
         QFETCH(bool, empty);
         const Modifiers modifiers(raw);
         QCOMPARE(modifiers.rawValue(), raw);
-        QCOMPARE(modifiers.carbonFlags(), carbon);
         QCOMPARE(modifiers.keyNames(), keyNames);
         QCOMPARE(modifiers.spokenNames(), spoken);
         QCOMPARE(modifiers.isEmpty(), empty);
@@ -78,29 +73,6 @@ private slots:
         QVERIFY((withExtra - Modifiers::option).isEmpty());
         QCOMPARE((withExtra & Modifiers::option), Modifiers::option);
         QVERIFY(withExtra != Modifiers::option);
-    }
-
-    void fromEventFlags_data() {
-        QTest::addColumn<quint64>("flags");
-        QTest::addColumn<qint64>("raw");
-
-        QTest::newRow("nothing") << quint64(0) << qint64(0);
-        QTest::newRow("caps lock and command") << quint64(0x10000 | 0x100000) << qint64(1);
-        QTest::newRow("option") << quint64(0x80000) << qint64(2);
-        QTest::newRow("control") << quint64(0x40000) << qint64(4);
-        QTest::newRow("shift") << quint64(0x20000) << qint64(8);
-        QTest::newRow("all four with function, keypad, help and device bits")
-            << quint64(0x100000 | 0x80000 | 0x40000 | 0x20000 | 0x800000 | 0x200000 | 0x400000 |
-                       0xFF)
-            << qint64(15);
-        QTest::newRow("only ignored flags")
-            << quint64(0x10000 | 0x800000 | 0x200000 | 0x400000 | 0xFFFF) << qint64(0);
-    }
-
-    void fromEventFlags() {
-        QFETCH(quint64, flags);
-        QFETCH(qint64, raw);
-        QCOMPARE(Modifiers::fromEventFlags(flags).rawValue(), raw);
     }
 
     void captions_data() {
@@ -313,8 +285,8 @@ private slots:
     void equalityUsesEveryRawBit() {
         const KeyCombination withExtra{17, Modifiers(18)};
         QVERIFY(withExtra != KeyCombination::defaultShortcut());
-        QCOMPARE(withExtra.modifiers.carbonFlags(),
-                 KeyCombination::defaultShortcut().modifiers.carbonFlags());
+        QCOMPARE(withExtra.modifiers.keyNames(),
+                 KeyCombination::defaultShortcut().modifiers.keyNames());
         QVERIFY(KeyCombination({17, Modifiers(2)}) == KeyCombination::defaultShortcut());
         QVERIFY(KeyCombination({16, Modifiers(2)}) != KeyCombination::defaultShortcut());
 

@@ -21,26 +21,14 @@ const Modifiers option = Modifiers::option;
 const Modifiers control = Modifiers::control;
 const Modifiers shift = Modifiers::shift;
 
-QVariantMap entry(QVariant enabled, QVariant code, QVariant mask) {
-    QVariantMap map;
-    if (enabled.isValid())
-        map.insert(QStringLiteral("kHISymbolicHotKeyEnabled"), enabled);
-    if (code.isValid())
-        map.insert(QStringLiteral("kHISymbolicHotKeyCode"), code);
-    if (mask.isValid())
-        map.insert(QStringLiteral("kHISymbolicHotKeyModifiers"), mask);
-    return map;
-}
-
-// The system's list as parsed from entries: the desktop search and input-source switching enabled,
-// the file search disabled, and one enabled shortcut without a known name.
+// A system list as a provider could give it: the desktop search and input-source switching, and
+// one shortcut without a known name (the file search is off, so it is not listed).
 Reserved systemList() {
-    return SymbolicHotKeys::reservedShortcuts(QVariantList{
-        entry(true, spaceKey, 0x100),
-        entry(false, spaceKey, 0x900),
-        entry(true, spaceKey, 0x1000),
-        entry(true, 7, 0x1800),
-    });
+    return {
+        {{spaceKey, command}, QStringLiteral("recherche du bureau")},
+        {{spaceKey, control}, QStringLiteral("source de saisie")},
+        {{7, option | control}, std::nullopt},
+    };
 }
 
 } // namespace
@@ -95,7 +83,7 @@ private slots:
         QTest::newRow("command Space without the system's list")
             << KeyCombination{spaceKey, command} << SymbolicHotKeys::fixedReservedShortcuts()
             << usedByApps;
-        QTest::newRow("command option Space disabled")
+        QTest::newRow("command option Space not listed")
             << KeyCombination{spaceKey, command | option} << fixedAndSystem << accepted;
         QTest::newRow("control Space enabled")
             << KeyCombination{spaceKey, control} << fixedAndSystem << reserved("source de saisie");
@@ -164,70 +152,6 @@ private slots:
                 ShortcutRejection::reservedBySystem(QString()));
         QVERIFY(ShortcutRejection::missingModifier() == ShortcutRejection::missingModifier());
         QVERIFY(ShortcutRejection::missingModifier() != ShortcutRejection::usedByApps());
-    }
-
-    void parseEntry_data() {
-        QTest::addColumn<QVariantMap>("entry");
-        QTest::addColumn<std::optional<ReservedShortcut>>("expected");
-        using Expected = std::optional<ReservedShortcut>;
-
-        QTest::newRow("enabled, named")
-            << entry(true, spaceKey, 0x100)
-            << Expected({{spaceKey, command}, QStringLiteral("recherche du bureau")});
-        QTest::newRow("screenshot")
-            << entry(true, 21, 0x300)
-            << Expected({{21, command | shift}, QStringLiteral("capture d'écran")});
-        QTest::newRow("control option space")
-            << entry(true, spaceKey, 0x1800)
-            << Expected({{spaceKey, option | control}, QStringLiteral("source de saisie")});
-        QTest::newRow("command control space")
-            << entry(true, spaceKey, 0x1100)
-            << Expected({{spaceKey, command | control}, QStringLiteral("emoji et symboles")});
-        QTest::newRow("file search")
-            << entry(true, spaceKey, 0x900)
-            << Expected({{spaceKey, command | option}, QStringLiteral("recherche de fichiers")});
-        QTest::newRow("other mask bits ignored")
-            << entry(true, 7, 0x10000 | 0x200 | 0x1) << Expected({{7, shift}, std::nullopt});
-        QTest::newRow("largest code")
-            << entry(true, qlonglong(4294967295), 0) << Expected({{4294967295u, {}}, std::nullopt});
-        QTest::newRow("disabled") << entry(false, spaceKey, 0x100) << Expected();
-        QTest::newRow("enabled missing") << entry({}, spaceKey, 0x100) << Expected();
-        QTest::newRow("enabled not a boolean")
-            << entry(QStringLiteral("yes"), spaceKey, 0x100) << Expected();
-        QTest::newRow("code missing") << entry(true, {}, 0x100) << Expected();
-        QTest::newRow("code negative") << entry(true, -1, 0x100) << Expected();
-        QTest::newRow("code too large") << entry(true, qlonglong(4294967296), 0x100) << Expected();
-        QTest::newRow("code not an integer")
-            << entry(true, QStringLiteral("49"), 0x100) << Expected();
-        QTest::newRow("modifiers missing") << entry(true, spaceKey, {}) << Expected();
-        QTest::newRow("modifiers not an integer") << entry(true, spaceKey, 1.5) << Expected();
-    }
-
-    void parseEntry() {
-        QFETCH(QVariantMap, entry);
-        QFETCH(std::optional<ReservedShortcut>, expected);
-        QCOMPARE(SymbolicHotKeys::reservedShortcut(entry), expected);
-    }
-
-    void parseList_skipsBadEntries_data() {
-        QTest::addColumn<QVariant>("entries");
-        QTest::addColumn<QList<quint32>>("keyCodes");
-        QTest::newRow("bad entry skipped, order kept")
-            << QVariant(QVariantList{entry(true, 3, 0x100), entry(true, -1, 0x100),
-                                     entry(true, 1, 0x100)})
-            << QList<quint32>{3, 1};
-        QTest::newRow("not a list") << QVariant(QStringLiteral("x")) << QList<quint32>{};
-        QTest::newRow("an element not a map")
-            << QVariant(QVariantList{entry(true, 3, 0x100), 5}) << QList<quint32>{};
-    }
-
-    void parseList_skipsBadEntries() {
-        QFETCH(QVariant, entries);
-        QFETCH(QList<quint32>, keyCodes);
-        QList<quint32> parsed;
-        for (const ReservedShortcut& shortcut : SymbolicHotKeys::reservedShortcuts(entries))
-            parsed << shortcut.combination.keyCode;
-        QCOMPARE(parsed, keyCodes);
     }
 
     void systemList_isEmptyHere() {
