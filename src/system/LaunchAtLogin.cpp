@@ -44,7 +44,8 @@ void LaunchAtLogin::openSystemSettings() {
 }
 
 QString LaunchAtLogin::message(const LoginItemService::Error& error) {
-    switch (error.code) {
+    const qint64 code = error.domain == LoginItemService::errnoDomain ? -1 : error.code;
+    switch (code) {
     case invalidSignatureCode:
         return tr("La signature de cette copie de Vernel n'est pas valide.");
     case launchDeniedCode:

@@ -35,4 +35,7 @@ public:
     virtual void openSystemSettings() = 0;
 
     static constexpr qint64 notRegisteredCode = 6;
+    // The domain of a failed file operation of a desktop whose login items are files: its code is
+    // an errno value, never a refused signature or approval.
+    static inline const QString errnoDomain = QStringLiteral("errno");
 };

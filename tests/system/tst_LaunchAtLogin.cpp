@@ -104,6 +104,17 @@ private slots:
             QVERIFY(m_lines.first().startsWith(QStringLiteral("Ouverture de session : ")));
     }
 
+    // A file error's errno that happens to equal a code of refusal (EAGAIN is 11) is no refusal.
+    void fileError_isNeverARefusal() {
+        FakeLoginItemService service;
+        service.failureDomain = LoginItemService::errnoDomain;
+        service.failureCode = 11;
+        LaunchAtLogin launch(service);
+        launch.setEnabled(true);
+        QCOMPARE(launch.errorMessage(),
+                 QStringLiteral("L'ouverture automatique n'a pas pu être modifiée (code 11)."));
+    }
+
     void failedSwitchOn_thenNotFound_keepsTheErrorsMessage() {
         FakeLoginItemService service;
         service.failureCode = 7;

@@ -24,7 +24,7 @@ QString defaultAutostartFile() {
 }
 
 LoginItemService::Error errnoError(int code, const QString& what, const QString& path) {
-    return {QStringLiteral("errno"), code,
+    return {LoginItemService::errnoDomain, code,
             QStringLiteral("%1 %2 : %3 (errno %4)")
                 .arg(what, path, QString::fromLocal8Bit(std::strerror(code)))
                 .arg(code)};

@@ -2,8 +2,8 @@
 
 namespace {
 
-LoginItemService::Error fakeError(qint64 code) {
-    return {QStringLiteral("fake"), code, QStringLiteral("fake failure %1").arg(code)};
+LoginItemService::Error fakeError(const QString& domain, qint64 code) {
+    return {domain, code, QStringLiteral("fake failure %1").arg(code)};
 }
 
 } // namespace
@@ -11,7 +11,7 @@ LoginItemService::Error fakeError(qint64 code) {
 Result<void, LoginItemService::Error> FakeLoginItemService::registerItem() {
     ++registerCalls;
     if (const auto code = std::exchange(failureCode, std::nullopt))
-        return fail(fakeError(*code));
+        return fail(fakeError(failureDomain, *code));
     currentStatus = statusAfterRegister;
     return {};
 }
@@ -19,7 +19,7 @@ Result<void, LoginItemService::Error> FakeLoginItemService::registerItem() {
 Result<void, LoginItemService::Error> FakeLoginItemService::unregisterItem() {
     ++unregisterCalls;
     if (const auto code = std::exchange(failureCode, std::nullopt))
-        return fail(fakeError(*code));
+        return fail(fakeError(failureDomain, *code));
     currentStatus = statusAfterUnregister;
     return {};
 }

@@ -18,6 +18,7 @@ public:
     Status statusAfterUnregister = Status::notRegistered;
     // When set, the next register or unregister fails with this code (status unchanged).
     std::optional<qint64> failureCode;
+    QString failureDomain = QStringLiteral("fake");
     int registerCalls = 0;
     int unregisterCalls = 0;
     int settingsOpened = 0;
