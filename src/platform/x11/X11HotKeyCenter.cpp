@@ -80,8 +80,8 @@ X11HotKeyCenter::~X11HotKeyCenter() {
     if (!m_handlerInstalled || !qGuiApp)
         return;
     unregisterAll();
-    for (const PendingPress& press : std::as_const(m_pendingPresses))
-        xcb_discard_reply(m_connection, press.keymapSequence);
+    for (const HoldCheck& check : std::as_const(m_holdChecks))
+        xcb_discard_reply(m_connection, check.keymapSequence);
     qGuiApp->removeNativeEventFilter(this);
 }
 
@@ -197,6 +197,15 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
         return press->event == m_root && handlePress(*press);
     }
+    if (type == XCB_KEY_RELEASE) {
+        // The server keeps raw events from the client whose grab is active: a key released while
+        // a repeat's grab lasts comes as this core release, as does the release that the
+        // auto-repeat puts before each repeat.
+        const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event);
+        if (release->event == m_root && m_heldKeys.contains(release->detail))
+            checkHoldLater(release->detail, std::nullopt);
+        return false;
+    }
     if (type == XCB_GE_GENERIC) {
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
         if (m_listensToRawKeys && generic->extension == m_xinputOpcode &&
@@ -233,33 +242,39 @@ bool X11HotKeyCenter::handlePress(const xcb_key_press_event_t& press) {
         }
         if (m_tellsRepeats)
             startHolding(press.detail);
-        // Asked after the selection: a key released before the server saw it shows up here.
-        const auto keymap = xcb_query_keymap(m_connection);
-        xcb_flush(m_connection);
-        m_pendingPresses.append({it.key(), press.detail, keymap.sequence});
-        QMetaObject::invokeMethod(this, &X11HotKeyCenter::finishPress, Qt::QueuedConnection);
+        checkHoldLater(press.detail, it.key());
         return true;
     }
     return false;
 }
 
-void X11HotKeyCenter::finishPress() {
-    if (m_pendingPresses.isEmpty())
-        return;
-    const PendingPress press = m_pendingPresses.takeFirst();
-    // The reply also means that the server has let go of the keyboard before the action sends
-    // any key.
-    if (!isStillDown(press))
-        stopHolding(press.xKeycode);
-    fire(press.identifier);
+// Asked after the selection of raw events: a key released before the server saw the selection
+// shows up here, and a repeat's release and press, which the server makes at once, do not.
+void X11HotKeyCenter::checkHoldLater(quint8 xKeycode, std::optional<quint32> identifier) {
+    const auto keymap = xcb_query_keymap(m_connection);
+    xcb_flush(m_connection);
+    m_holdChecks.append({identifier, xKeycode, keymap.sequence});
+    QMetaObject::invokeMethod(this, &X11HotKeyCenter::finishHoldCheck, Qt::QueuedConnection);
 }
 
-bool X11HotKeyCenter::isStillDown(const PendingPress& press) {
+void X11HotKeyCenter::finishHoldCheck() {
+    if (m_holdChecks.isEmpty())
+        return;
+    const HoldCheck check = m_holdChecks.takeFirst();
+    // The reply also means that the server has let go of the keyboard before the action sends
+    // any key.
+    if (!isStillDown(check))
+        stopHolding(check.xKeycode);
+    if (check.identifier)
+        fire(*check.identifier);
+}
+
+bool X11HotKeyCenter::isStillDown(const HoldCheck& check) {
     Reply<xcb_query_keymap_reply_t> keymap(
-        xcb_query_keymap_reply(m_connection, xcb_query_keymap_cookie_t{press.keymapSequence},
+        xcb_query_keymap_reply(m_connection, xcb_query_keymap_cookie_t{check.keymapSequence},
                                nullptr),
         &std::free);
-    return keymapHasKey(keymap.get(), press.xKeycode);
+    return keymapHasKey(keymap.get(), check.xKeycode);
 }
 
 bool X11HotKeyCenter::isDownNow(quint8 xKeycode) {

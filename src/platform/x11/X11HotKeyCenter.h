@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <optional>
+
 struct xcb_connection_t;
 struct xcb_key_press_event_t;
 
@@ -48,11 +50,11 @@ private:
         Action action;
     };
 
-    // A press seen by the event filter whose action has not run yet.
-    struct PendingPress {
-        quint32 identifier = 0;
+    // Whether a hot key is still down, asked by the event filter and answered from the event
+    // loop; after a press, its action runs then.
+    struct HoldCheck {
+        std::optional<quint32> identifier;
         quint8 xKeycode = 0;
-        // The key map asked for right after the press: whether the key was still down.
         unsigned int keymapSequence = 0;
     };
 
@@ -60,8 +62,9 @@ private:
     Result<void, HotKeyError> grab(const Registration& registration);
     void ungrab(const Registration& registration);
     bool handlePress(const xcb_key_press_event_t& press);
-    void finishPress();
-    bool isStillDown(const PendingPress& press);
+    void checkHoldLater(quint8 xKeycode, std::optional<quint32> identifier);
+    void finishHoldCheck();
+    bool isStillDown(const HoldCheck& check);
     bool isDownNow(quint8 xKeycode);
     void startHolding(quint8 xKeycode);
     void stopHolding(quint8 xKeycode);
@@ -81,7 +84,7 @@ private:
     bool m_renewalPending = false;
     // Hot keys pressed and not released yet: a grabbed press of one of them is its auto-repeat.
     QSet<quint8> m_heldKeys;
-    QList<PendingPress> m_pendingPresses;
+    QList<HoldCheck> m_holdChecks;
     QMap<quint32, Registration> m_registrations;
     quint32 m_nextIdentifier = 1;
     LostHandler m_lostHandler;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <xcb/xinput.h>
@@ -47,6 +48,34 @@ bool listensToRawKeys() {
     }
     return false;
 }
+
+bool isKeyDown(xcb_keycode_t key) {
+    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+        xcb_query_keymap_reply(qtConnection(), xcb_query_keymap(qtConnection()), nullptr),
+        &std::free);
+    return keymap && (keymap->keys[key / 8] & (1 << (key % 8))) != 0;
+}
+
+// Keeps the server from repeating one key while it lives, so that no repeat grabs the keyboard
+// again behind a check.
+class NoAutoRepeat {
+public:
+    explicit NoAutoRepeat(xcb_keycode_t key)
+        : m_key(key) {
+        set(XCB_AUTO_REPEAT_MODE_OFF);
+    }
+    ~NoAutoRepeat() { set(XCB_AUTO_REPEAT_MODE_ON); }
+
+private:
+    void set(quint32 mode) {
+        const quint32 values[] = {m_key, mode};
+        std::free(xcb_request_check(
+            qtConnection(), xcb_change_keyboard_control_checked(
+                                qtConnection(), XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, values)));
+    }
+
+    xcb_keycode_t m_key;
+};
 
 // Takes the center's place in Qt's list of native event filters and tells whether a call of the
 // center's filter is under way.
@@ -103,7 +132,11 @@ private slots:
                     .hasValue());
     }
 
-    void cleanup() { m_marker.reset(); }
+    void cleanup() {
+        m_marker.reset();
+        // A failed check may leave the hot key down.
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+    }
 
     void press_firesOncePerPress_whateverTheLocks_data() {
         QTest::addColumn<QStringList>("locks");
@@ -153,6 +186,7 @@ private slots:
     void press_runsTheActionAfterTheEventFilter_withTheKeyboardFree() {
         X11HotKeyCenter center;
         OtherXClient other;
+        const NoAutoRepeat noRepeat(xT);
         std::unique_ptr<FilterWatch> watch;
         int presses = 0;
         bool ranInsideFilter = true;
@@ -177,7 +211,15 @@ private slots:
         QVERIFY(keyboardWasFree);
     }
 
+    void heldKey_firesOnce_listeningToRawKeysOnlyWhileHeld_data() {
+        QTest::addColumn<bool>("releaseUnderARepeatGrab");
+        QTest::newRow("released with the keyboard free") << false;
+        // The server keeps raw events from the client whose grab is active.
+        QTest::newRow("released while a repeat holds the grab") << true;
+    }
+
     void heldKey_firesOnce_listeningToRawKeysOnlyWhileHeld() {
+        QFETCH(bool, releaseUnderARepeatGrab);
         X11HotKeyCenter center;
         OtherXClient other;
         int presses = 0;
@@ -190,9 +232,20 @@ private slots:
         // Longer than the server's auto-repeat delay: repeats arrive, and are dropped.
         QTest::qWait(1200);
         QCOMPARE(presses, 1);
-        QVERIFY(other.canGrabKeyboard());
+        // Each repeat grabs the keyboard again until the filter lets it go.
+        QTRY_VERIFY(other.canGrabKeyboard());
+        if (releaseUnderARepeatGrab) {
+            // Longer than a repeat interval with no event handled: a repeat's grab stays active,
+            // and the release that the auto-repeat puts before each repeat reaches us.
+            QThread::msleep(200);
+            QTest::qWait(300);
+            QCOMPARE(presses, 1);
+            QVERIFY(listensToRawKeys());
+            QThread::msleep(200);
+        }
         QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
         QTRY_VERIFY(!listensToRawKeys());
+        QCOMPARE(presses, 1);
 
         // Pressed and released before the filter sees the press, as the settling does: the
         // release is not missed, and the next press fires.
@@ -237,6 +290,7 @@ private slots:
         X11HotKeyCenter center;
         int presses = 0;
         QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+t")}));
+        QTRY_VERIFY(isKeyDown(xT));
         QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
         QTest::qWait(1200);
         QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
