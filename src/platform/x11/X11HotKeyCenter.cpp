@@ -1,13 +1,15 @@
 #include "X11HotKeyCenter.h"
 
 #include "KeyCodeTable.h"
+#include "Logging.h"
+#include "XcbXkb.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 namespace {
@@ -22,28 +24,44 @@ constexpr quint8 xkbMapNotify = 1;
 
 template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-quint8 extensionValue(xcb_connection_t* connection, const char* name, bool firstEvent) {
-    const auto cookie = xcb_query_extension(connection, quint16(qstrlen(name)), name);
-    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(connection, cookie, nullptr),
-                                             &std::free);
-    if (!reply || !reply->present)
-        return 0;
-    return firstEvent ? reply->first_event : reply->major_opcode;
-}
+// Every center of the process shares Qt's connection, hence one XI selection on the root window:
+// it stays on while any of them holds a key.
+int rawKeyReleaseListeners = 0;
 
 // Raw key events reach a root-window listener whatever grab is active, and the server's
-// auto-repeat makes none: they tell a physical press from a repeat of a held key.
-bool selectRawKeyEvents(xcb_connection_t* connection, xcb_window_t root, bool select) {
+// auto-repeat makes none: the raw release of a held hot key tells its end, while the grabbed
+// presses that come before it are repeats. Listening lasts only while a hot key is held, so that
+// the keys typed in other applications do not wake us.
+void selectRawKeyReleases(xcb_connection_t* connection, xcb_window_t root, bool select) {
     struct {
         xcb_input_event_mask_t header;
         quint32 bits;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           select ? quint32(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS |
-                            XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE)
-                  : 0u};
-    const auto cookie = xcb_input_xi_select_events_checked(connection, root, 1, &mask.header);
-    Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie), &std::free);
-    return !error;
+           select ? quint32(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE) : 0u};
+    xcb_input_xi_select_events(connection, root, 1, &mask.header);
+    xcb_flush(connection);
+}
+
+bool serverOffersXInput2(xcb_connection_t* connection, xcb_window_t root) {
+    Reply<xcb_input_xi_get_selected_events_reply_t> reply(
+        xcb_input_xi_get_selected_events_reply(
+            connection, xcb_input_xi_get_selected_events(connection, root), nullptr),
+        &std::free);
+    return reply != nullptr;
+}
+
+quint8 extensionOpcode(xcb_connection_t* connection, xcb_extension_t* extension) {
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
+    return data && data->present ? data->major_opcode : 0;
+}
+
+quint8 extensionFirstEvent(xcb_connection_t* connection, xcb_extension_t* extension) {
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
+    return data && data->present ? data->first_event : 0;
+}
+
+bool keymapHasKey(const xcb_query_keymap_reply_t* keymap, quint8 xKeycode) {
+    return keymap && (keymap->keys[xKeycode / 8] & (1 << (xKeycode % 8))) != 0;
 }
 
 HotKeyError errorFor(const xcb_generic_error_t& error) {
@@ -62,8 +80,8 @@ X11HotKeyCenter::~X11HotKeyCenter() {
     if (!m_handlerInstalled || !qGuiApp)
         return;
     unregisterAll();
-    if (m_tracksPhysicalPresses)
-        selectRawKeyEvents(m_connection, m_root, false);
+    for (const HoldCheck& check : std::as_const(m_holdChecks))
+        xcb_discard_reply(m_connection, check.keymapSequence);
     qGuiApp->removeNativeEventFilter(this);
 }
 
@@ -71,14 +89,19 @@ Result<void, HotKeyError> X11HotKeyCenter::installHandlerIfNeeded() {
     if (m_handlerInstalled)
         return {};
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    if (!x11 || !x11->connection()) {
+        qCWarning(lcHotKeys, "Pas de connexion X : aucun raccourci global possible");
         return fail(HotKeyError::registrationFailed(noDisplayStatus));
+    }
     m_connection = x11->connection();
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     m_masks = X11ModifierMasks::read(m_connection);
-    m_xkbFirstEvent = extensionValue(m_connection, "XKEYBOARD", true);
-    m_xinputOpcode = extensionValue(m_connection, "XInputExtension", false);
-    m_tracksPhysicalPresses = m_xinputOpcode != 0 && selectRawKeyEvents(m_connection, m_root, true);
+    m_xkbFirstEvent = extensionFirstEvent(m_connection, &xcb_xkb_id);
+    m_xinputOpcode = extensionOpcode(m_connection, &xcb_input_id);
+    m_tellsRepeats = m_xinputOpcode != 0 && serverOffersXInput2(m_connection, m_root);
+    if (!m_tellsRepeats)
+        qCWarning(lcHotKeys,
+                  "Pas de XInput 2 : les répétitions d'un raccourci maintenu le relancent");
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_handlerInstalled = true;
     return {};
@@ -93,8 +116,14 @@ Result<void, HotKeyError> X11HotKeyCenter::registerHotKey(quint32 keyCode,
     if (!xKeycode)
         return fail(HotKeyError::registrationFailed(badValue));
     Registration registration{*xKeycode, modifiers, std::move(action)};
-    if (auto grabbed = grab(registration); !grabbed)
+    if (auto grabbed = grab(registration); !grabbed) {
+        qCDebug(lcHotKeys).noquote() << "Saisie de touche refusée :" << grabbed.error().logText();
         return grabbed;
+    }
+    // A key still down from before (the press that recorded the shortcut) repeats into the new
+    // grab: those repeats must not run the action.
+    if (m_tellsRepeats && isDownNow(quint8(registration.xKeycode)))
+        startHolding(quint8(registration.xKeycode));
     m_registrations.insert(m_nextIdentifier++, std::move(registration));
     return {};
 }
@@ -103,6 +132,7 @@ void X11HotKeyCenter::unregisterAll() {
     for (const Registration& registration : std::as_const(m_registrations))
         ungrab(registration);
     m_registrations.clear();
+    stopHoldingKeysWithoutRegistration();
     if (m_connection)
         xcb_flush(m_connection);
 }
@@ -167,14 +197,21 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
         return press->event == m_root && handlePress(*press);
     }
+    if (type == XCB_KEY_RELEASE) {
+        // The server keeps raw events from the client whose grab is active: a key released while
+        // a repeat's grab lasts comes as this core release, as does the release that the
+        // auto-repeat puts before each repeat.
+        const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event);
+        if (release->event == m_root && m_heldKeys.contains(release->detail))
+            checkHoldLater(release->detail, std::nullopt);
+        return false;
+    }
     if (type == XCB_GE_GENERIC) {
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-        if (m_tracksPhysicalPresses && generic->extension == m_xinputOpcode) {
-            const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
-            if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS)
-                m_physicalPresses.insert(raw->detail);
-            else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
-                m_physicalPresses.remove(raw->detail);
+        if (m_listensToRawKeys && generic->extension == m_xinputOpcode &&
+            generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+            const auto* raw = reinterpret_cast<const xcb_input_raw_key_release_event_t*>(event);
+            stopHolding(quint8(raw->detail));
         }
         return false;
     }
@@ -190,22 +227,92 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
     return false;
 }
 
+// Runs inside Qt's X event filter: it only lets go of the keyboard, records the press and queues
+// the rest, since the action may wait on other processes.
 bool X11HotKeyCenter::handlePress(const xcb_key_press_event_t& press) {
     const quint16 state = press.state & ~m_masks.ignoredState();
     for (auto it = m_registrations.cbegin(); it != m_registrations.cend(); ++it) {
         if (it->xKeycode != press.detail || m_masks.stateFor(it->modifiers) != state)
             continue;
         // The grab that this press activated would hold the keyboard until the key comes up.
-        // The round trip makes sure the server has let go before the action sends any key.
         xcb_ungrab_keyboard(m_connection, press.time);
-        std::free(
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-        if (m_tracksPhysicalPresses && !m_physicalPresses.remove(press.detail))
+        if (m_tellsRepeats && m_heldKeys.contains(press.detail)) {
+            xcb_flush(m_connection);
             return true;
-        fire(it.key());
+        }
+        if (m_tellsRepeats)
+            startHolding(press.detail);
+        checkHoldLater(press.detail, it.key());
         return true;
     }
     return false;
+}
+
+// Asked after the selection of raw events: a key released before the server saw the selection
+// shows up here, and a repeat's release and press, which the server makes at once, do not.
+void X11HotKeyCenter::checkHoldLater(quint8 xKeycode, std::optional<quint32> identifier) {
+    const auto keymap = xcb_query_keymap(m_connection);
+    xcb_flush(m_connection);
+    m_holdChecks.append({identifier, xKeycode, keymap.sequence});
+    QMetaObject::invokeMethod(this, &X11HotKeyCenter::finishHoldCheck, Qt::QueuedConnection);
+}
+
+void X11HotKeyCenter::finishHoldCheck() {
+    if (m_holdChecks.isEmpty())
+        return;
+    const HoldCheck check = m_holdChecks.takeFirst();
+    // The reply also means that the server has let go of the keyboard before the action sends
+    // any key.
+    if (!isStillDown(check))
+        stopHolding(check.xKeycode);
+    if (check.identifier)
+        fire(*check.identifier);
+}
+
+bool X11HotKeyCenter::isStillDown(const HoldCheck& check) {
+    Reply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection, xcb_query_keymap_cookie_t{check.keymapSequence},
+                               nullptr),
+        &std::free);
+    return keymapHasKey(keymap.get(), check.xKeycode);
+}
+
+bool X11HotKeyCenter::isDownNow(quint8 xKeycode) {
+    Reply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr), &std::free);
+    return keymapHasKey(keymap.get(), xKeycode);
+}
+
+void X11HotKeyCenter::startHolding(quint8 xKeycode) {
+    m_heldKeys.insert(xKeycode);
+    listenToRawKeyReleases(true);
+}
+
+void X11HotKeyCenter::stopHolding(quint8 xKeycode) {
+    if (m_heldKeys.remove(xKeycode) && m_heldKeys.isEmpty())
+        listenToRawKeyReleases(false);
+}
+
+void X11HotKeyCenter::stopHoldingKeysWithoutRegistration() {
+    const QSet<quint8> held = m_heldKeys;
+    for (const quint8 xKeycode : held) {
+        const bool registered = std::any_of(m_registrations.cbegin(), m_registrations.cend(),
+                                            [xKeycode](const Registration& registration) {
+                                                return registration.xKeycode == xKeycode;
+                                            });
+        if (!registered)
+            stopHolding(xKeycode);
+    }
+}
+
+void X11HotKeyCenter::listenToRawKeyReleases(bool listen) {
+    if (listen == m_listensToRawKeys)
+        return;
+    m_listensToRawKeys = listen;
+    if (listen && rawKeyReleaseListeners++ == 0)
+        selectRawKeyReleases(m_connection, m_root, true);
+    else if (!listen && --rawKeyReleaseListeners == 0)
+        selectRawKeyReleases(m_connection, m_root, false);
 }
 
 void X11HotKeyCenter::renewGrabsLater() {
@@ -237,9 +344,12 @@ void X11HotKeyCenter::renewGrabs() {
             ++it;
         }
     }
+    stopHoldingKeysWithoutRegistration();
     xcb_flush(m_connection);
-    if (m_lostHandler) {
-        for (const HotKeyError& error : std::as_const(lost))
+    for (const HotKeyError& error : std::as_const(lost)) {
+        qCDebug(lcHotKeys).noquote()
+            << "Saisie perdue après un changement de clavier :" << error.logText();
+        if (m_lostHandler)
             m_lostHandler(error);
     }
 }

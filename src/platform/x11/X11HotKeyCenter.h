@@ -4,9 +4,12 @@
 #include "X11ModifierMasks.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
+
+#include <optional>
 
 struct xcb_connection_t;
 struct xcb_key_press_event_t;
@@ -14,7 +17,8 @@ struct xcb_key_press_event_t;
 // Global hot keys as passive key grabs on the X root window, on Qt's own X connection. Each
 // combination is grabbed once per lock state (none, CapsLock, NumLock, both), so that the locks do
 // not matter; a press releases the keyboard at once, so that the keys the action sends reach the
-// application in front, and a held key runs its action once. Main thread only.
+// application in front, and a held key runs its action once. The action runs from the event loop,
+// never inside the X event filter. Main thread only.
 class X11HotKeyCenter final : public QObject,
                               public QAbstractNativeEventFilter,
                               public HotKeyRegistering {
@@ -46,10 +50,26 @@ private:
         Action action;
     };
 
+    // Whether a hot key is still down, asked by the event filter and answered from the event
+    // loop; after a press, its action runs then.
+    struct HoldCheck {
+        std::optional<quint32> identifier;
+        quint8 xKeycode = 0;
+        unsigned int keymapSequence = 0;
+    };
+
     Result<void, HotKeyError> installHandlerIfNeeded();
     Result<void, HotKeyError> grab(const Registration& registration);
     void ungrab(const Registration& registration);
     bool handlePress(const xcb_key_press_event_t& press);
+    void checkHoldLater(quint8 xKeycode, std::optional<quint32> identifier);
+    void finishHoldCheck();
+    bool isStillDown(const HoldCheck& check);
+    bool isDownNow(quint8 xKeycode);
+    void startHolding(quint8 xKeycode);
+    void stopHolding(quint8 xKeycode);
+    void stopHoldingKeysWithoutRegistration();
+    void listenToRawKeyReleases(bool listen);
     void renewGrabsLater();
     void renewGrabs();
 
@@ -59,11 +79,12 @@ private:
     bool m_handlerInstalled = false;
     quint8 m_xinputOpcode = 0;
     quint8 m_xkbFirstEvent = 0;
-    bool m_tracksPhysicalPresses = false;
+    bool m_tellsRepeats = false;
+    bool m_listensToRawKeys = false;
     bool m_renewalPending = false;
-    // Keys pressed on the keyboard itself whose press has not reached the grab yet: a grabbed
-    // press that is not among them is the key's auto-repeat.
-    QSet<quint32> m_physicalPresses;
+    // Hot keys pressed and not released yet: a grabbed press of one of them is its auto-repeat.
+    QSet<quint8> m_heldKeys;
+    QList<HoldCheck> m_holdChecks;
     QMap<quint32, Registration> m_registrations;
     quint32 m_nextIdentifier = 1;
     LostHandler m_lostHandler;

@@ -2,11 +2,14 @@
 #include "OtherXClient.h"
 #include "X11HotKeyCenter.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+#include <xcb/xinput.h>
 
 using Modifiers = KeyCombination::Modifiers;
 
@@ -20,6 +23,87 @@ constexpr xcb_keycode_t xT = 28;
 constexpr quint16 mod1 = XCB_MOD_MASK_1;
 constexpr quint16 mod2 = XCB_MOD_MASK_2; // NumLock in the server's default mapping
 constexpr quint16 mod3 = XCB_MOD_MASK_3;
+
+xcb_connection_t* qtConnection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// Whether our process asks the server for raw key events: the root window's XI selections are per
+// client, and the centers share Qt's connection.
+bool listensToRawKeys() {
+    xcb_connection_t* connection = qtConnection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::unique_ptr<xcb_input_xi_get_selected_events_reply_t, decltype(&std::free)> reply(
+        xcb_input_xi_get_selected_events_reply(
+            connection, xcb_input_xi_get_selected_events(connection, root), nullptr),
+        &std::free);
+    if (!reply)
+        return false;
+    constexpr quint32 rawKeys =
+        XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+    for (auto it = xcb_input_xi_get_selected_events_masks_iterator(reply.get()); it.rem;
+         xcb_input_event_mask_next(&it)) {
+        if (it.data->mask_len > 0 && (xcb_input_event_mask_mask(it.data)[0] & rawKeys) != 0)
+            return true;
+    }
+    return false;
+}
+
+bool isKeyDown(xcb_keycode_t key) {
+    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+        xcb_query_keymap_reply(qtConnection(), xcb_query_keymap(qtConnection()), nullptr),
+        &std::free);
+    return keymap && (keymap->keys[key / 8] & (1 << (key % 8))) != 0;
+}
+
+// Keeps the server from repeating one key while it lives, so that no repeat grabs the keyboard
+// again behind a check.
+class NoAutoRepeat {
+public:
+    explicit NoAutoRepeat(xcb_keycode_t key)
+        : m_key(key) {
+        set(XCB_AUTO_REPEAT_MODE_OFF);
+    }
+    ~NoAutoRepeat() { set(XCB_AUTO_REPEAT_MODE_ON); }
+
+private:
+    void set(quint32 mode) {
+        const quint32 values[] = {m_key, mode};
+        std::free(xcb_request_check(
+            qtConnection(), xcb_change_keyboard_control_checked(
+                                qtConnection(), XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, values)));
+    }
+
+    xcb_keycode_t m_key;
+};
+
+// Takes the center's place in Qt's list of native event filters and tells whether a call of the
+// center's filter is under way.
+class FilterWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit FilterWatch(X11HotKeyCenter& center)
+        : m_center(center) {
+        qGuiApp->removeNativeEventFilter(&m_center);
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~FilterWatch() override {
+        qGuiApp->removeNativeEventFilter(this);
+        qGuiApp->installNativeEventFilter(&m_center);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override {
+        m_inside = true;
+        const bool handled = m_center.nativeEventFilter(eventType, message, result);
+        m_inside = false;
+        return handled;
+    }
+
+    bool isInside() const { return m_inside; }
+
+private:
+    X11HotKeyCenter& m_center;
+    bool m_inside = false;
+};
 
 } // namespace
 
@@ -48,7 +132,11 @@ private slots:
                     .hasValue());
     }
 
-    void cleanup() { m_marker.reset(); }
+    void cleanup() {
+        m_marker.reset();
+        // A failed check may leave the hot key down.
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+    }
 
     void press_firesOncePerPress_whateverTheLocks_data() {
         QTest::addColumn<QStringList>("locks");
@@ -95,24 +183,122 @@ private slots:
         QCOMPARE(result.error(), HotKeyError::registrationFailed(2)); // BadValue
     }
 
-    void heldKey_firesOnce_andFreesTheKeyboard() {
+    void press_runsTheActionAfterTheEventFilter_withTheKeyboardFree() {
+        X11HotKeyCenter center;
+        OtherXClient other;
+        const NoAutoRepeat noRepeat(xT);
+        std::unique_ptr<FilterWatch> watch;
+        int presses = 0;
+        bool ranInsideFilter = true;
+        bool keyboardWasFree = false;
+        QVERIFY(center
+                    .registerHotKey(tKey, Modifiers::option,
+                                    [&] {
+                                        ++presses;
+                                        ranInsideFilter = watch->isInside();
+                                        keyboardWasFree = other.canGrabKeyboard();
+                                    })
+                    .hasValue());
+        watch = std::make_unique<FilterWatch>(center);
+
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+t")}));
+        QTRY_COMPARE(presses, 1);
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+
+        QVERIFY(!ranInsideFilter);
+        // The grab that the press activated is released before the action runs: the keys that it
+        // sends go to the application in front.
+        QVERIFY(keyboardWasFree);
+    }
+
+    void heldKey_firesOnce_listeningToRawKeysOnlyWhileHeld_data() {
+        QTest::addColumn<bool>("releaseUnderARepeatGrab");
+        QTest::newRow("released with the keyboard free") << false;
+        // The server keeps raw events from the client whose grab is active.
+        QTest::newRow("released while a repeat holds the grab") << true;
+    }
+
+    void heldKey_firesOnce_listeningToRawKeysOnlyWhileHeld() {
+        QFETCH(bool, releaseUnderARepeatGrab);
         X11HotKeyCenter center;
         OtherXClient other;
         int presses = 0;
         QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+        QVERIFY(!listensToRawKeys());
 
         QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+t")}));
         QTRY_COMPARE(presses, 1);
+        QVERIFY(listensToRawKeys());
         // Longer than the server's auto-repeat delay: repeats arrive, and are dropped.
         QTest::qWait(1200);
         QCOMPARE(presses, 1);
-        // The grab that the press activated was released at once: the keys that the action
-        // sends go to the application in front.
-        QVERIFY(other.canGrabKeyboard());
+        // Each repeat grabs the keyboard again until the filter lets it go.
+        QTRY_VERIFY(other.canGrabKeyboard());
+        if (releaseUnderARepeatGrab) {
+            // Longer than a repeat interval with no event handled: a repeat's grab stays active,
+            // and the release that the auto-repeat puts before each repeat reaches us.
+            QThread::msleep(200);
+            QTest::qWait(300);
+            QCOMPARE(presses, 1);
+            QVERIFY(listensToRawKeys());
+            QThread::msleep(200);
+        }
         QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+        QTRY_VERIFY(!listensToRawKeys());
+        QCOMPARE(presses, 1);
 
+        // Pressed and released before the filter sees the press, as the settling does: the
+        // release is not missed, and the next press fires.
         pressAndSettle(QStringLiteral("alt+t"));
         QCOMPARE(presses, 2);
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 3);
+        QTRY_VERIFY(!listensToRawKeys());
+    }
+
+    void bindingGoneWhileHeld_stopsListening_data() {
+        QTest::addColumn<bool>("destroyCenter");
+        QTest::newRow("unregistered") << false;
+        QTest::newRow("center destroyed") << true;
+    }
+
+    void bindingGoneWhileHeld_stopsListening() {
+        QFETCH(bool, destroyCenter);
+        auto center = std::make_unique<X11HotKeyCenter>();
+        int presses = 0;
+        QVERIFY(center->registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+t")}));
+        QTRY_COMPARE(presses, 1);
+
+        if (destroyCenter)
+            center.reset();
+        else
+            center->unregisterAll();
+        QVERIFY(!listensToRawKeys());
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+
+        if (destroyCenter)
+            return;
+        // The release it did not hear leaves no stale hold behind.
+        QVERIFY(center->registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 2);
+    }
+
+    void keyHeldAcrossRegistration_doesNotFireOnItsRepeats() {
+        // The key that recorded the shortcut may still be down when the hot key is registered.
+        X11HotKeyCenter center;
+        int presses = 0;
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+t")}));
+        QTRY_VERIFY(isKeyDown(xT));
+        QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+        QTest::qWait(1200);
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+        QCOMPARE(presses, 0);
+        QTRY_VERIFY(!listensToRawKeys());
+
+        pressAndSettle(QStringLiteral("alt+t"));
+        QCOMPARE(presses, 1);
     }
 
     void combinationTakenByAnotherClient_data() {
