@@ -267,6 +267,7 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
 
     bool timedOut = false;
     bool cancelled = false;
+    bool tooLarge = false;
     const auto giveUp = [&reply](bool& reason) {
         reason = true;
         reply->abort();
@@ -283,6 +284,16 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, idleTimer, dataArrived);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, idleTimer, dataArrived);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, idleTimer, dataArrived);
+    // Qt stops reading from the network once its buffer holds one byte past the bound.
+    reply->setReadBufferSize(limits.bodyBytes + 1);
+    const auto checkSize = [&reply, &giveUp, &tooLarge, bound = limits.bodyBytes] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply->bytesAvailable() > bound ||
+            (announced.isValid() && announced.toLongLong() > bound))
+            giveUp(tooLarge);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), checkSize);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), checkSize);
     idleTimer->setInterval(std::max(limits.idle, 0ms));
     idleTimer->start();
     totalTimer->start(std::max(limits.total, 0ms));
@@ -295,6 +306,12 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     totalTimer->stop();
     if (cancelled)
         co_return std::nullopt;
+    if (tooLarge) {
+        qCWarning(lcDeepL).noquote()
+            << QStringLiteral("Réponse de DeepL de plus de %1 octets refusée")
+                   .arg(limits.bodyBytes);
+        co_return fail(TranslationError(TranslationError::Kind::unexpectedResponse));
+    }
     if (timedOut)
         co_return fail(TranslationError(TranslationError::Kind::timedOut));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -309,8 +326,10 @@ DeepLClient::translate(QString text, TranslationOptions options) {
     const auto key = usableKey(m_apiKeyProvider());
     if (!key)
         co_return fail(key.error());
-    if (text.toUtf8().size() > maxTextBytes)
+    const qsizetype textBytes = text.toUtf8().size();
+    if (textBytes > maxTextBytes)
         co_return fail(TranslationError(TranslationError::Kind::textTooLong));
+    const qint64 maxBodyBytes = translateBodyBaseBytes + translateBodyBytesPerTextByte * textBytes;
     const Clock::TimePoint deadline = m_clock.now() + translationDeadline;
     const auto prepared = makeTranslateRequest(text, options, *key);
     if (!prepared)
@@ -323,7 +342,7 @@ DeepLClient::translate(QString text, TranslationOptions options) {
         if (remaining <= 0ms)
             co_return fail(TranslationError(TranslationError::Kind::timedOut));
         const Limits limits{std::min(remaining, requestTimeout),
-                            std::min(remaining, resourceTimeout)};
+                            std::min(remaining, resourceTimeout), maxBodyBytes};
         auto sent = co_await send(prepared->request, prepared->body, limits, {});
         if (!sent)
             co_return fail(TranslationError(TranslationError::Kind::timedOut));
@@ -365,10 +384,11 @@ DeepLClient::translate(QString text, TranslationOptions options) {
     }
 }
 
-QCoro::Task<CancellableResult<QByteArray>> DeepLClient::get(QUrl url, QString key,
-                                                            CancellationToken token) {
-    auto sent = co_await send(makeRequest(url, key), {}, {builtRequestTimeout, resourceTimeout},
-                              std::move(token));
+QCoro::Task<CancellableResult<QByteArray>>
+DeepLClient::get(QUrl url, QString key, qint64 maxBodyBytes, CancellationToken token) {
+    auto sent =
+        co_await send(makeRequest(url, key), {},
+                      {builtRequestTimeout, resourceTimeout, maxBodyBytes}, std::move(token));
     if (!sent)
         co_return std::nullopt;
     if (!*sent)
@@ -386,7 +406,7 @@ DeepLClient::fetchLanguages(CancellationToken token) {
         co_return fail(key.error());
     QUrl url = endpointURL(QStringLiteral("v3/languages"), *key);
     url.setQuery(QStringLiteral("resource=translate_text"));
-    const auto body = co_await get(url, *key, std::move(token));
+    const auto body = co_await get(url, *key, maxLanguagesBodyBytes, std::move(token));
     if (!body)
         co_return std::nullopt;
     if (!*body)
@@ -403,7 +423,7 @@ QCoro::Task<CancellableResult<DeepLUsage>> DeepLClient::fetchUsage(QString key,
     if (!usable)
         co_return fail(usable.error());
     const QUrl url = endpointURL(QStringLiteral("v2/usage"), *usable);
-    const auto body = co_await get(url, *usable, std::move(token));
+    const auto body = co_await get(url, *usable, maxUsageBodyBytes, std::move(token));
     if (!body)
         co_return std::nullopt;
     if (!*body)
