@@ -35,6 +35,7 @@ struct ReplyDeleter {
 };
 
 const QString freeTierSuffix = QStringLiteral(":fx");
+constexpr qint64 readAheadBytes = 64 * 1024;
 
 bool isRetriedStatus(int status) {
     return status == 429 || status == 500 || status == 503 || status == 504 || status == 529;
@@ -284,16 +285,18 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, idleTimer, dataArrived);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, idleTimer, dataArrived);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, idleTimer, dataArrived);
-    // Qt stops reading from the network once its buffer holds one byte past the bound.
-    reply->setReadBufferSize(limits.bodyBytes + 1);
-    const auto checkSize = [&reply, &giveUp, &tooLarge, bound = limits.bodyBytes] {
+    // The body is taken as it arrives, and Qt reads no further from the network than a small
+    // buffer ahead of us, so a body past the bound is given up before it is held whole.
+    QByteArray answerBody;
+    reply->setReadBufferSize(readAheadBytes);
+    const auto takeBody = [&reply, &giveUp, &tooLarge, &answerBody, bound = limits.bodyBytes] {
+        answerBody += reply->readAll();
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (reply->bytesAvailable() > bound ||
-            (announced.isValid() && announced.toLongLong() > bound))
+        if (answerBody.size() > bound || (announced.isValid() && announced.toLongLong() > bound))
             giveUp(tooLarge);
     };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), checkSize);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), checkSize);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), takeBody);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeBody);
     idleTimer->setInterval(std::max(limits.idle, 0ms));
     idleTimer->start();
     totalTimer->start(std::max(limits.total, 0ms));
@@ -306,6 +309,8 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     totalTimer->stop();
     if (cancelled)
         co_return std::nullopt;
+    if (!tooLarge && !timedOut)
+        takeBody();
     if (tooLarge) {
         qCWarning(lcDeepL).noquote()
             << QStringLiteral("Réponse de DeepL de plus de %1 octets refusée")
@@ -317,7 +322,7 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !reportsHTTPStatus(reply->error()))
         co_return fail(transportError(reply->error()));
-    co_return HttpAnswer{status.toInt(), reply->readAll(), header(*reply, "Retry-After"),
+    co_return HttpAnswer{status.toInt(), std::move(answerBody), header(*reply, "Retry-After"),
                          header(*reply, "X-Trace-ID")};
 }
 
