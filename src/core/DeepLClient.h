@@ -62,10 +62,11 @@ public:
     static constexpr std::chrono::milliseconds translationDeadline{12000};
     static constexpr int maxAttempts = 3;
     static constexpr qsizetype maxTextBytes = 102400;
-    // The largest answers taken. A translation, even into a script of longer characters, its
-    // JSON escaping every character (six bytes, twelve past the BMP), stays well within 16 bytes
-    // per byte of text, and 64 KiB more hold any short text's answer. DeepL's language list is
-    // some 30 KB, a usage answer some 60 bytes.
+    // The largest answers taken, each far past what DeepL sends. A translation twice as long as
+    // its text, in a script of longer characters, with every character escaped in the JSON (six
+    // bytes, twelve past the BMP), stays within 16 bytes per byte of text; 64 KiB more cover any
+    // short text's answer, so the largest text allows some 1.7 MB. The language list is some
+    // 30 KB, a usage answer some 60 bytes.
     static constexpr qint64 translateBodyBytesPerTextByte = 16;
     static constexpr qint64 translateBodyBaseBytes = 64 * 1024;
     static constexpr qint64 maxLanguagesBodyBytes = 1024 * 1024;
