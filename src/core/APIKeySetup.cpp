@@ -35,9 +35,12 @@ QCoro::Task<bool> APIKeySetup::verifyAndSave(QString key) {
         co_return false;
     setState(State::verifying());
 
+    // A deletion or a failing read may have ended the state of a verification still waiting:
+    // only the newest one may come back into this object, which may be gone by then.
+    m_verification.cancel();
     m_verification = CancellationSource();
     const auto outcome = co_await m_verifier.fetchUsage(trimmed, m_verification.token());
-    // Cancelled only by the destructor: `this` may be gone.
+    // Cancelled by a newer verification or by the destructor: `this` may be gone.
     if (!outcome)
         co_return false;
 

@@ -55,7 +55,8 @@ public:
     // every successful save, before verifyAndSave returns.
     APIKeySetup(APIKeyStore& store, APIKeyVerifying& verifier, std::function<void()> onSave = {},
                 QObject* parent = nullptr);
-    // A verification still waiting for DeepL is cancelled and ends without touching the object.
+    // A verification still waiting for DeepL is cancelled and ends without touching the object,
+    // as is one that a newer verification supersedes.
     ~APIKeySetup() override;
 
     State state() const { return m_state; }

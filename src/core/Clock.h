@@ -14,7 +14,8 @@ public:
 
     virtual ~Clock() = default;
 
-    // Monotonic: never goes back, whatever happens to the wall clock.
+    // Monotonic: never goes back, whatever happens to the wall clock, and counts on while the
+    // computer sleeps. Time points compare only with others of the same clock.
     virtual TimePoint now() const = 0;
 
     // Resumes after `duration` (at once for zero or less), or as soon as `token` is cancelled.

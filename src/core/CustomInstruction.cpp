@@ -7,10 +7,11 @@ QList<CustomInstruction> CustomInstruction::sanitizedInstructions(const QStringL
     for (const QString& text : texts) {
         if (instructions.size() == TextLimits::maxStoredInstructions)
             break;
-        if (text.trimmed().isEmpty())
+        // Blank only once clamped (spaces before a character too long to keep) is blank too.
+        QString cut = clamped(text, TextLimits::maxInstructionLength);
+        if (cut.trimmed().isEmpty())
             continue;
-        instructions.append(CustomInstruction{QUuid::createUuid(),
-                                              clamped(text, TextLimits::maxInstructionLength)});
+        instructions.append(CustomInstruction{QUuid::createUuid(), std::move(cut)});
     }
     return instructions;
 }

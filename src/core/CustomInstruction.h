@@ -13,8 +13,8 @@ struct CustomInstruction {
 
     friend bool operator==(const CustomInstruction&, const CustomInstruction&) = default;
 
-    // A stored list read back: blank texts dropped, the first 10 kept untrimmed, each clamped to
-    // 300 UTF-16 code units, each with a fresh identifier.
+    // A stored list read back: each text clamped to 300 UTF-16 code units, those blank once
+    // clamped dropped, the first 10 of the rest kept untrimmed, each with a fresh identifier.
     static QList<CustomInstruction> sanitizedInstructions(const QStringList& texts);
 
     // The texts of a request: each trimmed then clamped to 300 UTF-16 code units, the empty ones

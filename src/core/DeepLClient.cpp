@@ -35,6 +35,7 @@ struct ReplyDeleter {
 };
 
 const QString freeTierSuffix = QStringLiteral(":fx");
+constexpr qint64 readAheadBytes = 64 * 1024;
 
 bool isRetriedStatus(int status) {
     return status == 429 || status == 500 || status == 503 || status == 504 || status == 529;
@@ -267,6 +268,7 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
 
     bool timedOut = false;
     bool cancelled = false;
+    bool tooLarge = false;
     const auto giveUp = [&reply](bool& reason) {
         reason = true;
         reply->abort();
@@ -283,6 +285,18 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, idleTimer, dataArrived);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, idleTimer, dataArrived);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, idleTimer, dataArrived);
+    // The body is taken as it arrives, and Qt reads no further from the network than a small
+    // buffer ahead of us, so a body past the bound is given up before it is held whole.
+    QByteArray answerBody;
+    reply->setReadBufferSize(readAheadBytes);
+    const auto takeBody = [&reply, &giveUp, &tooLarge, &answerBody, bound = limits.bodyBytes] {
+        answerBody += reply->readAll();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (answerBody.size() > bound || (announced.isValid() && announced.toLongLong() > bound))
+            giveUp(tooLarge);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), takeBody);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeBody);
     idleTimer->setInterval(std::max(limits.idle, 0ms));
     idleTimer->start();
     totalTimer->start(std::max(limits.total, 0ms));
@@ -295,12 +309,20 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     totalTimer->stop();
     if (cancelled)
         co_return std::nullopt;
+    if (!tooLarge && !timedOut)
+        takeBody();
+    if (tooLarge) {
+        qCWarning(lcDeepL).noquote()
+            << QStringLiteral("Réponse de DeepL de plus de %1 octets refusée")
+                   .arg(limits.bodyBytes);
+        co_return fail(TranslationError(TranslationError::Kind::unexpectedResponse));
+    }
     if (timedOut)
         co_return fail(TranslationError(TranslationError::Kind::timedOut));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !reportsHTTPStatus(reply->error()))
         co_return fail(transportError(reply->error()));
-    co_return HttpAnswer{status.toInt(), reply->readAll(), header(*reply, "Retry-After"),
+    co_return HttpAnswer{status.toInt(), std::move(answerBody), header(*reply, "Retry-After"),
                          header(*reply, "X-Trace-ID")};
 }
 
@@ -309,8 +331,10 @@ DeepLClient::translate(QString text, TranslationOptions options) {
     const auto key = usableKey(m_apiKeyProvider());
     if (!key)
         co_return fail(key.error());
-    if (text.toUtf8().size() > maxTextBytes)
+    const qsizetype textBytes = text.toUtf8().size();
+    if (textBytes > maxTextBytes)
         co_return fail(TranslationError(TranslationError::Kind::textTooLong));
+    const qint64 maxBodyBytes = translateBodyBaseBytes + translateBodyBytesPerTextByte * textBytes;
     const Clock::TimePoint deadline = m_clock.now() + translationDeadline;
     const auto prepared = makeTranslateRequest(text, options, *key);
     if (!prepared)
@@ -323,7 +347,7 @@ DeepLClient::translate(QString text, TranslationOptions options) {
         if (remaining <= 0ms)
             co_return fail(TranslationError(TranslationError::Kind::timedOut));
         const Limits limits{std::min(remaining, requestTimeout),
-                            std::min(remaining, resourceTimeout)};
+                            std::min(remaining, resourceTimeout), maxBodyBytes};
         auto sent = co_await send(prepared->request, prepared->body, limits, {});
         if (!sent)
             co_return fail(TranslationError(TranslationError::Kind::timedOut));
@@ -365,10 +389,11 @@ DeepLClient::translate(QString text, TranslationOptions options) {
     }
 }
 
-QCoro::Task<CancellableResult<QByteArray>> DeepLClient::get(QUrl url, QString key,
-                                                            CancellationToken token) {
-    auto sent = co_await send(makeRequest(url, key), {}, {builtRequestTimeout, resourceTimeout},
-                              std::move(token));
+QCoro::Task<CancellableResult<QByteArray>>
+DeepLClient::get(QUrl url, QString key, qint64 maxBodyBytes, CancellationToken token) {
+    auto sent =
+        co_await send(makeRequest(url, key), {},
+                      {builtRequestTimeout, resourceTimeout, maxBodyBytes}, std::move(token));
     if (!sent)
         co_return std::nullopt;
     if (!*sent)
@@ -386,7 +411,7 @@ DeepLClient::fetchLanguages(CancellationToken token) {
         co_return fail(key.error());
     QUrl url = endpointURL(QStringLiteral("v3/languages"), *key);
     url.setQuery(QStringLiteral("resource=translate_text"));
-    const auto body = co_await get(url, *key, std::move(token));
+    const auto body = co_await get(url, *key, maxLanguagesBodyBytes, std::move(token));
     if (!body)
         co_return std::nullopt;
     if (!*body)
@@ -403,7 +428,7 @@ QCoro::Task<CancellableResult<DeepLUsage>> DeepLClient::fetchUsage(QString key,
     if (!usable)
         co_return fail(usable.error());
     const QUrl url = endpointURL(QStringLiteral("v2/usage"), *usable);
-    const auto body = co_await get(url, *usable, std::move(token));
+    const auto body = co_await get(url, *usable, maxUsageBodyBytes, std::move(token));
     if (!body)
         co_return std::nullopt;
     if (!*body)

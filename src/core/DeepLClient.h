@@ -62,6 +62,15 @@ public:
     static constexpr std::chrono::milliseconds translationDeadline{12000};
     static constexpr int maxAttempts = 3;
     static constexpr qsizetype maxTextBytes = 102400;
+    // The largest answers taken, each far past what DeepL sends. A translation twice as long as
+    // its text, in a script of longer characters, with every character escaped in the JSON (six
+    // bytes, twelve past the BMP), stays within 16 bytes per byte of text; 64 KiB more cover any
+    // short text's answer, so the largest text allows some 1.7 MB. The language list is some
+    // 30 KB, a usage answer some 60 bytes.
+    static constexpr qint64 translateBodyBytesPerTextByte = 16;
+    static constexpr qint64 translateBodyBaseBytes = 64 * 1024;
+    static constexpr qint64 maxLanguagesBodyBytes = 1024 * 1024;
+    static constexpr qint64 maxUsageBodyBytes = 64 * 1024;
 
     DeepLClient(QNetworkAccessManager& session, KeyProvider apiKeyProvider, Clock& clock,
                 Endpoints endpoints = Endpoints::fromEnvironment());
@@ -102,6 +111,8 @@ private:
         // The longest wait for data, and the longest whole transfer.
         std::chrono::milliseconds idle;
         std::chrono::milliseconds total;
+        // The largest body taken; a longer one is unexpectedResponse, read no further.
+        qint64 bodyBytes;
     };
 
     // The trimmed key, or missingAPIKey when there is none; invalidAPIKey when it holds a
@@ -110,7 +121,8 @@ private:
     QNetworkRequest makeRequest(const QUrl& url, const QString& apiKey) const;
     // A GET for a null body, else a POST of it. Nothing when `token` is cancelled first.
     // The body of a 200 answer to a GET of `url`; an empty result when cancelled.
-    QCoro::Task<CancellableResult<QByteArray>> get(QUrl url, QString key, CancellationToken token);
+    QCoro::Task<CancellableResult<QByteArray>> get(QUrl url, QString key, qint64 maxBodyBytes,
+                                                   CancellationToken token);
     QCoro::Task<CancellableResult<HttpAnswer>> send(QNetworkRequest request, QByteArray body,
                                                     Limits limits, CancellationToken token);
 

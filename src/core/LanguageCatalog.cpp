@@ -25,6 +25,9 @@
 namespace {
 
 constexpr qint64 staleAfterMSecs = qint64(7) * 24 * 60 * 60 * 1000;
+// DeepL's list of about a hundred languages makes a cache of some ten kilobytes; a file a hundred
+// times larger is not ours, and is never read whole.
+constexpr qint64 maxCacheFileBytes = 1024 * 1024;
 
 const QString fetchedAtKey = QStringLiteral("fetchedAt");
 const QString languagesKey = QStringLiteral("languages");
@@ -33,6 +36,18 @@ const QString languagesKey = QStringLiteral("languages");
 const QDateTime& referenceDate() {
     static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return date;
+}
+
+// The date `secondsSince2001` stands for, when it falls in the years 1 to 9999: beyond them the
+// number is no date the cache could have written, and converting it would overflow.
+std::optional<QDateTime> cacheDate(double secondsSince2001) {
+    static const double earliest =
+        double(referenceDate().secsTo(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)));
+    static const double end =
+        double(referenceDate().secsTo(QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)));
+    if (!(secondsSince2001 >= earliest && secondsSince2001 < end))
+        return std::nullopt;
+    return referenceDate().addMSecs(qRound64(secondsSince2001 * 1000));
 }
 
 QList<DeepLLanguage> shippedLanguages(const QString& path) {
@@ -55,9 +70,12 @@ std::optional<LanguageCatalog::Cache> decodeCache(const QByteArray& bytes) {
     const auto languages = object.value(languagesKey);
     if (!fetchedAt.isDouble() || !languages.isArray())
         return std::nullopt;
+    const auto date = cacheDate(fetchedAt.toDouble());
+    if (!date)
+        return std::nullopt;
 
     LanguageCatalog::Cache cache;
-    cache.fetchedAt = referenceDate().addMSecs(qRound64(fetchedAt.toDouble() * 1000));
+    cache.fetchedAt = *date;
     for (const auto& element : languages.toArray()) {
         const auto language =
             element.isObject() ? DeepLLanguage::fromJson(element.toObject()) : std::nullopt;
@@ -144,8 +162,9 @@ std::optional<LanguageCatalog::Cache> LanguageCatalog::loadCache(const QString& 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    auto cache = decodeCache(file.readAll());
+    const QByteArray bytes = file.read(maxCacheFileBytes + 1);
     file.close();
+    auto cache = bytes.size() > maxCacheFileBytes ? std::nullopt : decodeCache(bytes);
     if (!cache || cache->languages.isEmpty()) {
         qCWarning(lcLanguages).noquote() << QStringLiteral("Cache des langues illisible, supprimé");
         QFile::remove(path);

@@ -59,8 +59,9 @@ public:
 
     // Writes the current list and fetchedAt to the cache file (nothing without fetchedAt).
     void saveCache();
-    // The cache file's record, or nullopt. A file that exists but does not decode, or holds no
-    // language, is logged and deleted.
+    // The cache file's record, or nullopt. A file that exists but does not decode, holds no
+    // language, is dated outside the years 1 to 9999 or is larger than 1 MiB is logged and
+    // deleted.
     static std::optional<Cache> loadCache(const QString& path);
 
     // The user's cache folder, "merivault.Vernel/deepl-languages.json" in it.

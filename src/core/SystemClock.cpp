@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <time.h>
 
 namespace {
 
@@ -59,7 +60,12 @@ private:
 } // namespace
 
 Clock::TimePoint SystemClock::now() const {
-    return std::chrono::steady_clock::now();
+    // CLOCK_MONOTONIC (the steady clock) stands still while the computer sleeps; a deadline
+    // must not.
+    timespec time{};
+    clock_gettime(CLOCK_BOOTTIME, &time);
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
+        std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
 }
 
 QCoro::Task<bool> SystemClock::sleep(std::chrono::milliseconds duration, CancellationToken token) {

@@ -2,7 +2,8 @@
 
 #include "Clock.h"
 
-// The steady clock, with sleeps on precise Qt timers of the calling (main) thread.
+// The boot-time clock (CLOCK_BOOTTIME: the time since boot, the time asleep included), with
+// sleeps on precise Qt timers of the calling (main) thread, which count only the time awake.
 class SystemClock final : public Clock {
 public:
     TimePoint now() const override;

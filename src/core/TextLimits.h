@@ -17,5 +17,7 @@ inline constexpr int maxReachableInstructions = 10;
 } // namespace TextLimits
 
 // `text` cut to at most `maxUTF16` UTF-16 code units without splitting a user-perceived
-// character (grapheme cluster), so the result may be shorter than the limit.
+// character (grapheme cluster), so the result may be shorter than the limit. When the first
+// character alone is longer than the limit, it is cut at the limit (before a surrogate pair that
+// the limit would split), so a non-empty text never clamps to nothing under a positive limit.
 QString clamped(const QString& text, int maxUTF16);

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -20,15 +22,42 @@ constexpr auto delayAfterStart = 1min;
 constexpr auto longestSleep = 1h;
 constexpr int maximumNameAttempts = 100;
 
-// The file name of the download: the last segment of its address when that is a plain name.
+constexpr qsizetype longestFileName = 200;
+
+bool isSafeFileNameCharacter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'.' || c == u'-' || c == u'_' || c == u'+';
+}
+
+// `name` with every character outside letters, digits and ".-_+" made "_", and without the leading
+// dots and dashes that would hide the file or read as an option; empty when that leaves no letter
+// or digit. Nothing else can make it a path: no "/", no leading ":" (a Qt resource), no "..".
+QString plainFileName(const QString& name) {
+    QString plain;
+    plain.reserve(name.size());
+    for (const QChar c : name)
+        plain.append(isSafeFileNameCharacter(c) ? c : u'_');
+    const qsizetype start =
+        std::find_if(plain.cbegin(), plain.cend(), [](QChar c) { return c != u'.' && c != u'-'; }) -
+        plain.cbegin();
+    plain.remove(0, start);
+    const bool named =
+        std::any_of(plain.cbegin(), plain.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    return named && plain.size() <= longestFileName ? plain : QString();
+}
+
+// The file name of the download: the last segment of its address made plain, else one made of
+// the version.
 QString downloadFileName(const UpdateRelease& release) {
-    const QString name = release.downloadUrl.fileName(QUrl::FullyDecoded);
-    const bool plain = !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
-                       name.size() <= 200 && std::none_of(name.begin(), name.end(), [](QChar c) {
-                           return c == QLatin1Char('/') || c == QLatin1Char('\\') ||
-                                  c.category() == QChar::Other_Control;
-                       });
-    return plain ? name : QStringLiteral("Vernel-%1").arg(release.version.toString());
+    const QString name = plainFileName(release.downloadUrl.fileName(QUrl::FullyDecoded));
+    if (!name.isEmpty())
+        return name;
+    return QStringLiteral("Vernel-%1").arg(release.version.toString()); // digits and dots only
+}
+
+// Whether `path` names an entry of `folder` itself, not of a folder inside or outside it.
+bool isDirectlyInside(const QString& path, const QString& folder) {
+    return QFileInfo(path).absoluteDir().absolutePath() == QDir(folder).absolutePath();
 }
 
 // "name.deb", then "name (2).deb", "name (3).deb"... ("name (2).tar.gz" for a tar archive).
@@ -212,6 +241,8 @@ Result<QString, UpdateError> UpdateEngine::moveIntoDownloads(QTemporaryFile& fil
     const QString name = downloadFileName(release);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
         const QString target = QDir(folder).filePath(numberedName(name, attempt));
+        if (!isDirectlyInside(target, folder))
+            return fail(UpdateError(UpdateError::Kind::saveFailed));
         if (QFileInfo::exists(target))
             continue;
         // Renaming never replaces an existing file; across file systems it is a copy.

@@ -55,6 +55,8 @@ private slots:
     void verifyAndSave_overTheDeepLClient();
     void destroyedWhileVerifying_endsQuietly_data();
     void destroyedWhileVerifying_endsQuietly();
+    void newerVerification_supersedesTheRunningOne_data();
+    void newerVerification_supersedesTheRunningOne();
     void refresh_readsTheStore_data();
     void refresh_readsTheStore();
     void deleteKey_outcomes_data();
@@ -211,6 +213,52 @@ void TestAPIKeySetup::destroyedWhileVerifying_endsQuietly() {
     QTRY_COMPARE(result, std::optional<bool>(false));
     QCOMPARE(store.saveCount, 0);
     QCOMPARE(saves, 0);
+}
+
+// A deletion or a failing read during a verification ends its "verifying" state, which lets a
+// second verification start while the first still waits for DeepL.
+void TestAPIKeySetup::newerVerification_supersedesTheRunningOne_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("key deleted, both answered") << "delete" << false;
+    QTest::newRow("failing read, both answered") << "refresh" << false;
+    QTest::newRow("key deleted, workflow gone before the answers") << "delete" << true;
+    QTest::newRow("failing read, workflow gone before the answers") << "refresh" << true;
+}
+
+void TestAPIKeySetup::newerVerification_supersedesTheRunningOne() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, destroyed);
+    FakeAPIKeyStore store;
+    FakeAPIKeyVerifier verifier;
+    FakeGate gate;
+    gate.close();
+    verifier.gate = &gate;
+    int saves = 0;
+    auto setup = std::make_unique<APIKeySetup>(store, verifier, [&] { ++saves; });
+
+    std::optional<bool> first;
+    auto firstCall = collect(setup->verifyAndSave("first"), &first);
+    if (meanwhile == "delete") {
+        setup->deleteKey();
+    } else {
+        store.readError = KeychainError::invalidData();
+        setup->refresh();
+        store.readError.reset();
+    }
+    std::optional<bool> second;
+    auto secondCall = collect(setup->verifyAndSave("second"), &second);
+    QCOMPARE(verifier.keys, (QStringList{"first", "second"}));
+    if (destroyed)
+        setup.reset();
+    gate.open();
+
+    QCOMPARE(first, std::optional<bool>(false));
+    QCOMPARE(second, std::optional<bool>(!destroyed));
+    QCOMPARE(store.key, destroyed ? std::optional<QString>() : std::optional<QString>("second"));
+    QCOMPARE(saves, destroyed ? 0 : 1);
+    if (!destroyed)
+        QCOMPARE(describe(setup->state()), "saved 12/500000");
 }
 
 void TestAPIKeySetup::refresh_readsTheStore_data() {

@@ -3,12 +3,41 @@
 #include "Result.h"
 #include "SystemClock.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
+#include <time.h>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+std::chrono::nanoseconds clockTime(clockid_t clock) {
+    timespec time{};
+    clock_gettime(clock, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// Runs `command` under a time namespace whose boot time is a day ahead of its monotonic time.
+int inTimeNamespace(const QStringList& command, const QProcessEnvironment& environment = {}) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("unshare"),
+                  QStringList{QStringLiteral("--time"), QStringLiteral("--boottime"),
+                              QStringLiteral("86400")} +
+                      command);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+} // namespace
 
 class tst_ClockAndCancellation : public QObject {
     Q_OBJECT
@@ -43,6 +72,31 @@ private slots:
         QTimer::singleShot(10, [&] { source.cancel(); });
         QTRY_VERIFY_WITH_TIMEOUT(finished, 2000);
         QVERIFY(!completed);
+    }
+
+    // Deadlines must run on while the computer sleeps. The boot-time and monotonic clocks differ
+    // only by the time spent asleep, so where the machine never slept the test runs itself again
+    // in a time namespace that sets them a day apart.
+    void systemNow_followsBootTime() {
+        const auto apart = clockTime(CLOCK_BOOTTIME) - clockTime(CLOCK_MONOTONIC);
+        if (apart < 1h && !qEnvironmentVariableIsSet("VERNEL_BOOTTIME_AHEAD")) {
+            if (inTimeNamespace({QStringLiteral("true")}) != 0)
+                QSKIP("the boot-time and monotonic clocks agree, and no time namespace is "
+                      "allowed here to set them apart");
+            auto environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VERNEL_BOOTTIME_AHEAD"), QStringLiteral("1"));
+            QCOMPARE(inTimeNamespace({QCoreApplication::applicationFilePath(),
+                                      QStringLiteral("systemNow_followsBootTime")},
+                                     environment),
+                     0);
+            return;
+        }
+        QVERIFY(apart >= 1h);
+        const auto before = clockTime(CLOCK_BOOTTIME);
+        const auto now = SystemClock::shared().now().time_since_epoch();
+        const auto after = clockTime(CLOCK_BOOTTIME);
+        QVERIFY(before <= now);
+        QVERIFY(now <= after);
     }
 
     void fakeSleep_resumesInDeadlineOrder() {

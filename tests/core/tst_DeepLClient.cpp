@@ -107,6 +107,8 @@ private slots:
     void translate_successBodies_data();
     void translate_successBodies();
     void translate_stallEndsAtDeadline();
+    void bodies_pastTheirBound_areRefusedUnread_data();
+    void bodies_pastTheirBound_areRefusedUnread();
     void transportFailures_areNotRetried_data();
     void transportFailures_areNotRetried();
     void translate_logsStatusAndTraceButNeverTheRefusal();
@@ -430,6 +432,83 @@ void TestDeepLClient::translate_stallEndsAtDeadline() {
     QCOMPARE(m_server->requests().size(), 2);
     QVERIFY2(elapsed.elapsed() >= 900 && elapsed.elapsed() < 4000,
              qPrintable(QString::number(elapsed.elapsed())));
+}
+
+namespace {
+
+QByteArray translationBody(const QByteArray& text) {
+    const QJsonObject item{{"detected_source_language", "DE"}, {"text", QString::fromUtf8(text)}};
+    return QJsonDocument(QJsonObject{{"translations", QJsonArray{item}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+Reply endless(QByteArray start) {
+    Reply scripted = reply(200, {}, std::move(start));
+    scripted.behaviour = FakeDeepLServer::Behaviour::endlessBody;
+    return scripted;
+}
+
+} // namespace
+
+void TestDeepLClient::bodies_pastTheirBound_areRefusedUnread_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Reply>("scripted");
+    QTest::addColumn<QString>("expected");
+
+    const QString short19 = QStringLiteral("Guten Morgen, Welt!");
+    QTest::newRow("10 MB translation of 19 characters")
+        << "translate" << short19 << reply(200, {}, translationBody(QByteArray(10'000'000, 'a')))
+        << "unexpectedResponse";
+    QTest::newRow("translation without end")
+        << "translate" << short19 << endless(R"({"translations":[{"text":")")
+        << "unexpectedResponse";
+    QTest::newRow("error body without end") << "translate" << short19 << [] {
+        Reply scripted = endless(R"({"message":")");
+        scripted.status = 503;
+        return scripted;
+    }() << "unexpectedResponse";
+    QTest::newRow("long translation of a long text")
+        << "translate" << QString(10000, u'a')
+        << reply(200, {}, translationBody(QByteArray(100000, 'b'))) << "ok";
+    // White space keeps the JSON valid: only the size is wrong.
+    QTest::newRow("languages past 1 MiB")
+        << "languages" << QString() << reply(200, {}, "[" + QByteArray(1024 * 1024, ' ') + "]")
+        << "unexpectedResponse";
+    QTest::newRow("languages without end")
+        << "languages" << QString() << endless("[") << "unexpectedResponse";
+    QTest::newRow("usage past 64 KiB")
+        << "usage" << QString()
+        << reply(200, {},
+                 QByteArray(64 * 1024, ' ') + R"({"character_count":1,"character_limit":9})")
+        << "unexpectedResponse";
+}
+
+void TestDeepLClient::bodies_pastTheirBound_areRefusedUnread() {
+    QFETCH(QString, call);
+    QFETCH(QString, text);
+    QFETCH(Reply, scripted);
+    QFETCH(QString, expected);
+    m_server->enqueue(scripted);
+
+    std::optional<TranslationError> error;
+    if (call == "translate") {
+        const auto result = translate(text);
+        if (!result)
+            error = result.error();
+    } else if (call == "languages") {
+        const auto result = run(m_client->fetchLanguages(), *m_clock);
+        QVERIFY(result);
+        if (!*result)
+            error = result->error();
+    } else {
+        const auto result = run(m_client->fetchUsage("abc"), *m_clock);
+        QVERIFY(result);
+        if (!*result)
+            error = result->error();
+    }
+    QCOMPARE(error ? describe(*error) : QStringLiteral("ok"), expected);
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 void TestDeepLClient::transportFailures_areNotRetried_data() {

@@ -59,6 +59,15 @@ QByteArray cacheBytes(double secondsSince2001, const Languages& languages) {
         .toJson(QJsonDocument::Compact);
 }
 
+// About 80 bytes each in the cache file.
+Languages manyLanguages(int count) {
+    Languages languages;
+    for (int i = 0; i < count; ++i)
+        languages.append(
+            {QStringLiteral("x%1").arg(i), QStringLiteral("Language %1").arg(i), true, true});
+    return languages;
+}
+
 const QString unreadableCacheLine = QStringLiteral("Cache des langues illisible, supprimé");
 
 } // namespace
@@ -121,6 +130,19 @@ private slots:
             << QByteArray(R"({"fetchedAt":1,"languages":[{"code":"de","englishName":"German",)"
                           R"("usableAsSource":true}]})")
             << shipped << "nl" << false << true;
+        // Seconds that give no date of the calendar (years 1 to 9999) cannot be dated.
+        QTest::newRow("cache dated past any calendar")
+            << cacheBytes(1e300, fetchedList()) << shipped << "nl" << false << true;
+        QTest::newRow("cache dated before any calendar")
+            << cacheBytes(-1e300, fetchedList()) << shipped << "nl" << false << true;
+        QTest::newRow("cache dated in the year 10000")
+            << cacheBytes(
+                   double(reference.secsTo(QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC))),
+                   fetchedList())
+            << shipped << "nl" << false << true;
+        QTest::newRow("cache past 1 MB")
+            << cacheBytes(800000000.25, manyLanguages(1024 * 1024 / 60)) << shipped << "nl" << false
+            << true;
         QTest::newRow("shipped list with no stable item")
             << QByteArray() << QByteArray("[" + shippedItem("xx", "beta") + "]") << builtIn << false
             << false;

@@ -197,6 +197,26 @@ private slots:
         QVERIFY(!m_defaults.contains(legacyKey));
     }
 
+    // What a store reads, it writes back; the next store must read the same again.
+    void instructionsAndNames_cutToTheirLimits_surviveTheRoundTrip() {
+        const QString longCharacter = u'a' + QString(300, QChar(0x0301));
+        const QStringList texts{longCharacter, u' ' + longCharacter, QStringLiteral(" x ")};
+        m_defaults.setValue(commonKey, texts);
+        storeModes({mode(u'n' + QString(60, QChar(0x0301)), texts)});
+        const auto first = makeStore();
+        first->setCommonInstructions(first->commonInstructions());
+        first->setModes(first->modes());
+
+        const auto second = makeStore();
+        QCOMPARE(textsOf(first->commonInstructions()).size(), 2);
+        QVERIFY(!first->commonInstructions().at(0).text.isEmpty());
+        QCOMPARE(textsOf(second->commonInstructions()), textsOf(first->commonInstructions()));
+        QCOMPARE(textsOf(second->modes().at(0).instructions),
+                 textsOf(first->modes().at(0).instructions));
+        QVERIFY(!first->modes().at(0).name.isEmpty());
+        QCOMPARE(second->modes().at(0).name, first->modes().at(0).name);
+    }
+
     void invalidStoredModes_giveTheDefaultModes_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("empty array") << QVariant(QByteArray("[]"));

@@ -13,7 +13,13 @@ namespace {
 
 const QString grinning = QStringLiteral("\U0001F600"); // two UTF-16 units
 const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // 8 units
-const QString eAcute = QStringLiteral("e\u0301"); // one character
+const QString eAcute = QStringLiteral("e\u0301");     // one character
+const QString tremolo = QStringLiteral("\U0001D167"); // a combining mark of two UTF-16 units
+
+// One user-perceived character of 1 + `marks` UTF-16 units.
+QString letterWithMarks(int marks, QChar letter = u'a') {
+    return letter + QString(marks, QChar(0x0301));
+}
 
 QStringList texts(const QList<CustomInstruction>& instructions) {
     QStringList result;
@@ -54,6 +60,13 @@ private slots:
         QTest::newRow("combining accent stays with its letter")
             << QStringLiteral("ab") + eAcute << 3 << QStringLiteral("ab");
         QTest::newRow("zero limit") << QStringLiteral("abc") << 0 << QString();
+        // No whole character fits: the first one is cut at the limit rather than lost.
+        QTest::newRow("first character longer than the limit is cut inside")
+            << letterWithMarks(300) << 300 << letterWithMarks(299);
+        QTest::newRow("cut inside never splits a surrogate pair")
+            << u'a' + tremolo + tremolo << 4 << u'a' + tremolo;
+        QTest::newRow("a later long character is still dropped whole")
+            << u'b' + letterWithMarks(300) << 300 << QStringLiteral("b");
     }
     void clamped() {
         QFETCH(QString, text);
@@ -74,6 +87,10 @@ private slots:
         QTest::newRow("clamped with its spaces")
             << QStringList{u' ' + QString(300, u'a')} << QStringList{u' ' + QString(299, u'a')};
         QTest::newRow("white space only") << QStringList{QStringLiteral("  ")} << QStringList{};
+        QTest::newRow("one long character is cut, not emptied")
+            << QStringList{letterWithMarks(300)} << QStringList{letterWithMarks(299)};
+        QTest::newRow("blank once clamped: dropped, and takes no place in the ten")
+            << QStringList{u' ' + letterWithMarks(300)} + numbered(10) << numbered(10);
     }
     void sanitizedInstructions() {
         QFETCH(QStringList, stored);
@@ -164,6 +181,9 @@ private slots:
         QTest::newRow("emoji at 40 and 41 dropped")
             << "{" + id + ",\"name\":\"" + (QString(39, u'n') + grinning).toUtf8() + "\"}" << true
             << QString(39, u'n') << QStringList{};
+        QTest::newRow("name of one long character cut inside it")
+            << "{" + id + ",\"name\":\"" + letterWithMarks(60).toUtf8() + "\"}" << true
+            << letterWithMarks(39) << QStringList{};
         QTest::newRow("no id") << QByteArray("{\"name\":\"a\"}") << false << QString()
                                << QStringList{};
         QTest::newRow("null id") << QByteArray("{\"id\":null}") << false << QString()

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,9 +68,11 @@ class tst_UpdateEngine : public QObject {
             std::move(recording));
     }
 
-    // A release whose download is served at /vernel_<version>.deb, signed by `key`.
-    QJsonObject publishRelease(const QString& version) {
-        const QString path = QStringLiteral("/vernel_%1.deb").arg(version);
+    // A release whose download is served at `path` (percent-encoded), by default
+    // /vernel_<version>.deb, signed by `key`.
+    QJsonObject publishRelease(const QString& version, QString path = {}) {
+        if (path.isEmpty())
+            path = QStringLiteral("/vernel_%1.deb").arg(version);
         const QByteArray data = QByteArray("package ") + version.toUtf8() + QByteArray(4000, '.');
         server->respond(path, data);
         return QJsonObject{
@@ -310,6 +313,62 @@ private slots:
         engine.reset();
         QTest::qWait(100);
         QCOMPARE(clock.pendingSleepers(), 0);
+    }
+
+    // The name comes from the feed's address, as it stands once decoded: none may reach outside
+    // the download folder or make a name the user's tools misread.
+    void install_savesUnderAPlainNameInsideTheDownloadFolder_data() {
+        QTest::addColumn<QString>("path"); // as the feed writes it
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("resource path") << "/dl/:x"
+                                       << "_x";
+        QTest::newRow("encoded resource path") << "/dl/%3Avernel.deb"
+                                               << "_vernel.deb";
+        QTest::newRow("parent folder") << "/dl/..%2Fx"
+                                       << "x";
+        QTest::newRow("absolute path") << "/dl/%2Fetc%2Fx"
+                                       << "x";
+        QTest::newRow("folder and name") << "/dl/a%2Fb"
+                                         << "b";
+        QTest::newRow("backslash") << "/dl/a%5Cb"
+                                   << "a_b";
+        QTest::newRow("empty name") << "/dl/"
+                                    << "Vernel-1.1";
+        QTest::newRow("dots only") << "/dl/..."
+                                   << "Vernel-1.1";
+        QTest::newRow("hidden file") << "/dl/.vernel.deb"
+                                     << "vernel.deb";
+        QTest::newRow("leading dash") << "/dl/-rf.deb"
+                                      << "rf.deb";
+        QTest::newRow("control characters") << "/dl/x%0Ay%09.deb"
+                                            << "x_y_.deb";
+        QTest::newRow("no letter or digit") << "/dl/%3A%3A"
+                                            << "Vernel-1.1";
+        QTest::newRow("plain name kept") << "/dl/vernel_1.1-2+b1_amd64.deb"
+                                         << "vernel_1.1-2+b1_amd64.deb";
+    }
+    void install_savesUnderAPlainNameInsideTheDownloadFolder() {
+        QFETCH(QString, path);
+        QFETCH(QString, saved);
+        QTemporaryDir workingFolder;
+        const QString previousWorkingFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingFolder.path()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previousWorkingFolder); });
+        publishFeed({publishRelease(QStringLiteral("1.1"), path)});
+        auto engine = makeEngine(options());
+        engine->startUpdater();
+        engine->checkForUpdates();
+        QTRY_VERIFY(driver->installLast);
+        driver->installLast();
+        QTRY_VERIFY(driver->last().kind == QLatin1String("saved") ||
+                    driver->last().kind == QLatin1String("installFailed"));
+
+        QCOMPARE(driver->last().kind, QStringLiteral("saved"));
+        QCOMPARE(driver->last().text, QDir(downloads->path()).filePath(saved));
+        QCOMPARE(filesIn(downloads->path()), QStringList{saved});
+        QCOMPARE(QDir(workingFolder.path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     void install_neverReplacesAFileOfTheUser() {

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 const QString dataKey = QStringLiteral("data");
@@ -71,24 +73,46 @@ std::optional<QJsonValue> toJson(const QVariant& value) {
     }
 }
 
-QJsonObject readObject(const QString& path) {
+constexpr int maximumDamagedCopies = 1000;
+
+// The object in the file: empty when there is no file, nothing when a file is there that cannot be
+// read as one JSON object.
+std::optional<QJsonObject> readObject(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.exists())
+        return QJsonObject();
     QJsonParseError error;
-    const auto document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCWarning(lcSettings) << "Fichier de réglages illisible, ignoré :" << path;
-        return {};
+    const auto document = file.open(QIODevice::ReadOnly)
+                              ? QJsonDocument::fromJson(file.readAll(), &error)
+                              : QJsonDocument();
+    if (!file.isOpen() || error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCWarning(lcSettings) << "Fichier de réglages illisible, mis de côté à la première "
+                                 "modification :"
+                              << path;
+        return std::nullopt;
     }
     return document.object();
+}
+
+// "defaults.damaged.json", then "defaults.damaged-2.json", "defaults.damaged-3.json"...
+QString damagedCopyPath(const QString& path, int copy) {
+    const QFileInfo info(path);
+    QString name = info.completeBaseName() + QStringLiteral(".damaged");
+    if (copy > 1)
+        name += QLatin1Char('-') + QString::number(copy);
+    if (!info.suffix().isEmpty())
+        name += QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(name);
 }
 
 } // namespace
 
 UserDefaultsFile::UserDefaultsFile(QString path)
-    : m_path(std::move(path))
-    , m_object(readObject(m_path)) {}
+    : m_path(std::move(path)) {
+    auto object = readObject(m_path);
+    m_damagedFileInPlace = !object;
+    m_object = object.value_or(QJsonObject());
+}
 
 QVariant UserDefaultsFile::value(const QString& key) const {
     return fromJson(m_object.value(key));
@@ -120,7 +144,29 @@ QString UserDefaultsFile::defaultPath() {
            QStringLiteral("/defaults.json");
 }
 
-void UserDefaultsFile::write() const {
+bool UserDefaultsFile::setDamagedFileAside() {
+    for (int copy = 1; copy <= maximumDamagedCopies; ++copy) {
+        const QString target = damagedCopyPath(m_path, copy);
+        // Renaming never replaces an existing file, so an earlier copy is never lost.
+        if (QFile::rename(m_path, target)) {
+            qCWarning(lcSettings) << "Fichier de réglages illisible mis de côté :" << target;
+            return true;
+        }
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    qCWarning(lcSettings) << "Fichier de réglages illisible impossible à mettre de côté, "
+                             "réglages non enregistrés :"
+                          << m_path;
+    return false;
+}
+
+void UserDefaultsFile::write() {
+    if (m_damagedFileInPlace) {
+        if (!setDamagedFileAside())
+            return;
+        m_damagedFileInPlace = false;
+    }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) ||

@@ -7,8 +7,10 @@
 
 // The user defaults as one JSON object in a file, by default
 // $XDG_CONFIG_HOME/merivault.Vernel/defaults.json. Read once at construction; every change is
-// written at once and atomically. A missing or corrupt file reads as empty and stays untouched
-// until the first change. Data is written as {"data": "<base64>"}.
+// written at once and atomically. A missing or damaged file reads as empty; a damaged one stays
+// untouched until the first change, which first renames it to "defaults.damaged.json" (then
+// "defaults.damaged-2.json"...) beside it, never over an earlier copy. Data is written as
+// {"data": "<base64>"}.
 class UserDefaultsFile final : public UserDefaults {
 public:
     explicit UserDefaultsFile(QString path = defaultPath());
@@ -20,8 +22,11 @@ public:
     static QString defaultPath();
 
 private:
-    void write() const;
+    // False when the damaged file could not be renamed: it is then left in place.
+    bool setDamagedFileAside();
+    void write();
 
     QString m_path;
     QJsonObject m_object;
+    bool m_damagedFileInPlace = false;
 };

@@ -182,7 +182,25 @@ QByteArray FakeDeepLServer::usualBody(const Request& request) const {
     return {};
 }
 
+void FakeDeepLServer::writeEndlessly(QTcpSocket* socket, const Reply& reply) {
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                  reasonPhrase(reply.status) +
+                  "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + reply.body);
+    // Keeps a little ahead of the client, never the whole endless body in memory.
+    const auto topUp = [socket] {
+        constexpr qint64 chunk = 64 * 1024;
+        if (socket->bytesToWrite() < chunk)
+            socket->write(QByteArray(chunk, 'x'));
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
+}
+
 void FakeDeepLServer::write(QTcpSocket* socket, const Reply& reply, QElapsedTimer handling) {
+    if (reply.behaviour == Behaviour::endlessBody) {
+        writeEndlessly(socket, reply);
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                       reasonPhrase(reply.status) +
                       "\r\nContent-Type: application/json\r\nContent-Length: " +

@@ -30,6 +30,9 @@ public:
         stallBody,
         // Reads the request and closes the connection without a word.
         dropConnection,
+        // Sends the headers without a length, then `body` followed by bytes without end, as fast
+        // as the client reads them, until the client goes.
+        endlessBody,
     };
 
     struct Reply {
@@ -85,6 +88,7 @@ private:
     Reply replyFor(const Request& request);
     QByteArray usualBody(const Request& request) const;
     void write(QTcpSocket* socket, const Reply& reply, QElapsedTimer handling);
+    void writeEndlessly(QTcpSocket* socket, const Reply& reply);
 
     QTcpServer m_server;
     std::deque<Reply> m_queue;

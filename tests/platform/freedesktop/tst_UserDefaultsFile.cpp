@@ -1,5 +1,9 @@
+#include "KeyCombination.h"
+#include "LogRecorder.h"
+#include "SettingsStore.h"
 #include "UserDefaultsFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +102,71 @@ private slots:
         defaults.setValue(QStringLiteral("a"), QStringLiteral("x"));
         QCOMPARE(UserDefaultsFile(path()).value(QStringLiteral("a")),
                  QVariant(QStringLiteral("x")));
+    }
+
+    // The store writes its modes as it starts, which must not cost the user a damaged file.
+    void settingsStoreOverADamagedFile_setsItAsideFirst_data() {
+        QTest::addColumn<QByteArray>("contents"); // null: no file
+        QTest::addColumn<int>("earlierCopies");
+        QTest::addColumn<QString>("setAside"); // empty: nothing set aside
+        QTest::newRow("no file") << QByteArray() << 0 << QString();
+        QTest::newRow("readable file")
+            << QByteArray(R"({"translation.targetLanguage":"de"})") << 0 << QString();
+        QTest::newRow("not JSON") << QByteArray("{\"a\": tru") << 0 << "defaults.damaged.json";
+        QTest::newRow("an array") << QByteArray("[1, 2]") << 0 << "defaults.damaged.json";
+        QTest::newRow("empty file") << QByteArray("") << 0 << "defaults.damaged.json";
+        QTest::newRow("after an earlier damaged copy")
+            << QByteArray("\x00\xff", 2) << 1 << "defaults.damaged-2.json";
+        QTest::newRow("after two earlier damaged copies")
+            << QByteArray("nul") << 2 << "defaults.damaged-3.json";
+    }
+    void settingsStoreOverADamagedFile_setsItAsideFirst() {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, earlierCopies);
+        QFETCH(QString, setAside);
+        QTemporaryDir xdg;
+        qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
+        const QDir folder(xdg.filePath(QStringLiteral("merivault.Vernel")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        if (!contents.isNull())
+            writeFile(folder.filePath(QStringLiteral("defaults.json")), contents);
+        QStringList earlier;
+        for (int copy = 1; copy <= earlierCopies; ++copy) {
+            earlier << (copy == 1 ? QStringLiteral("defaults.damaged.json")
+                                  : QStringLiteral("defaults.damaged-%1.json").arg(copy));
+            writeFile(folder.filePath(earlier.last()), "earlier " + QByteArray::number(copy));
+        }
+
+        LogRecorder log("merivault.Vernel.Settings");
+        {
+            UserDefaultsFile defaults;
+            SettingsStore store(defaults, {}, [](const KeyCombination&) { return true; });
+            QCOMPARE(store.modes().size(), 2);
+        }
+
+        QStringList expectedFiles = earlier;
+        expectedFiles << QStringLiteral("defaults.json");
+        if (!setAside.isEmpty())
+            expectedFiles << setAside;
+        expectedFiles.sort();
+        QCOMPARE(folder.entryList(QDir::Files), expectedFiles);
+        for (int copy = 1; copy <= earlierCopies; ++copy)
+            QCOMPARE(fileBytes(folder.filePath(earlier[copy - 1])),
+                     "earlier " + QByteArray::number(copy));
+        const UserDefaultsFile reread;
+        QVERIFY(reread.value(QStringLiteral("translation.modes")).isValid());
+        if (setAside.isEmpty()) {
+            if (!contents.isNull())
+                QCOMPARE(reread.value(QStringLiteral("translation.targetLanguage")),
+                         QVariant(QStringLiteral("de")));
+            return;
+        }
+        QCOMPARE(fileBytes(folder.filePath(setAside)), contents);
+        const bool named =
+            std::any_of(log.lines().cbegin(), log.lines().cend(), [&](const auto& l) {
+                return l.type == QtWarningMsg && l.message.contains(folder.filePath(setAside));
+            });
+        QVERIFY2(named, "a warning names the damaged copy");
     }
 
     void foreignValues_readAsOtherTypes_data() {
