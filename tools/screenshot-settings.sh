@@ -11,13 +11,13 @@ cd "$(dirname "$0")/.."
 out=${1:-build/screenshots}
 mkdir -p "$out"
 build_dir=$(tools/build.sh release)
-program="$build_dir/tests/settings/settings_screenshot"
+program="$build_dir/tests/settings/settings_preview"
 for offset in 0 ${SCROLL:-}; do
     suffix=""
     [ "$offset" = 0 ] || suffix="-$offset"
     extra=()
     [ -z "${FULL:-}" ] || { extra=(--full); suffix="-full$suffix"; }
-    tools/test-session.sh "$program" "$out/settings-light$suffix.png" "--scroll=$offset" "${extra[@]}"
-    tools/test-session.sh "$program" "$out/settings-dark$suffix.png" --dark "--scroll=$offset" "${extra[@]}"
+    tools/test-session.sh "$program" "--screenshot=$out/settings-light$suffix.png" "--scroll=$offset" "${extra[@]}"
+    tools/test-session.sh "$program" "--screenshot=$out/settings-dark$suffix.png" --dark "--scroll=$offset" "${extra[@]}"
 done
 ls -1 "$out"/settings-*.png

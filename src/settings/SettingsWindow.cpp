@@ -28,8 +28,8 @@ SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
     setObjectName(windowID);
     setWindowTitle(tr("Réglages"));
     setFixedWidth(formWidth);
-    setMinimumHeight(minimumHeight);
-    resize(formWidth, defaultHeight);
+    setMinimumHeight(minimumFormHeight);
+    resize(formWidth, defaultFormHeight);
 
     m_viewModel = new SettingsViewModel(model, this);
 

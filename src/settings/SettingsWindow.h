@@ -20,8 +20,8 @@ public:
     // The object name by which the window is found and brought to the front.
     static inline const QString windowID = QStringLiteral("com_apple_SwiftUI_Settings_window");
     static constexpr int formWidth = 500;
-    static constexpr int defaultHeight = 640;
-    static constexpr int minimumHeight = 320;
+    static constexpr int defaultFormHeight = 640;
+    static constexpr int minimumFormHeight = 320;
 
     explicit SettingsWindow(AppModel& model, QWidget* parent = nullptr);
     ~SettingsWindow() override;

@@ -1,9 +1,11 @@
-// Shows the Settings window over stand-in services, at its default size, and saves it as a PNG.
+// Shows the Settings window over stand-in services, at its default size.
 //
-//   settings_screenshot OUTPUT.png [--dark] [--scroll=N] [--full]
+//   settings_preview [--screenshot=OUTPUT.png] [--dark] [--scroll=N] [--full]
 //
-// --dark draws it in a dark palette; --scroll=N scrolls the form N pixels down first; --full fills
-// it with more: a long common instruction, a third mode, the second mode's instructions edited.
+// With --screenshot it saves the window as a PNG and quits; otherwise it prints {"ready": true}
+// once the window shows, and quits when its standard input closes. --dark draws it in a dark
+// palette; --scroll=N scrolls the form N pixels down; --full fills it with more: a long common
+// instruction, a third mode, the second mode's instructions edited.
 
 #include "AppModel.h"
 #include "FakeAppServices.h"
@@ -14,10 +16,12 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -55,18 +59,17 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Vernel"));
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: settings_screenshot OUTPUT.png [--dark] [--scroll=N]\n");
-        return 2;
-    }
-    const QString output = arguments.at(1);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (arguments.contains(QStringLiteral("--dark")))
         QApplication::setPalette(darkPalette());
     int scroll = 0;
-    for (const QString& argument : arguments)
+    QString screenshot;
+    for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--scroll=")))
             scroll = argument.mid(9).toInt();
+        else if (argument.startsWith(QLatin1String("--screenshot=")))
+            screenshot = argument.mid(13);
+    }
 
     const bool full = arguments.contains(QStringLiteral("--full"));
 
@@ -96,9 +99,22 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(500, &window, [&] {
         window.scrollArea()->verticalScrollBar()->setValue(scroll);
         QTimer::singleShot(200, &window, [&] {
-            const bool saved = window.grab().save(output);
-            QApplication::exit(saved ? 0 : 1);
+            if (!screenshot.isEmpty()) {
+                QApplication::exit(window.grab().save(screenshot) ? 0 : 1);
+                return;
+            }
+            std::printf("{\"ready\": true}\n");
+            std::fflush(stdout);
         });
+    });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    input.setEnabled(screenshot.isEmpty());
+    QObject::connect(&input, &QSocketNotifier::activated, &application, [&input] {
+        char buffer[256];
+        if (::read(0, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QApplication::quit();
+        }
     });
     return QApplication::exec();
 }
