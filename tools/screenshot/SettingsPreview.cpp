@@ -1,0 +1,120 @@
+// Shows the Settings window over stand-in services, at its default size.
+//
+//   settings_preview [--screenshot=OUTPUT.png] [--dark] [--scroll=N] [--full]
+//
+// With --screenshot it saves the window as a PNG and quits; otherwise it prints {"ready": true}
+// once the window shows, and quits when its standard input closes. --dark draws it in a dark
+// palette; --scroll=N scrolls the form N pixels down; --full fills it with more: a long common
+// instruction, a third mode, the second mode's instructions edited.
+
+#include "AppModel.h"
+#include "FakeAppServices.h"
+#include "SettingsStore.h"
+#include "SettingsViewModel.h"
+#include "SettingsWindow.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor window(0x2d, 0x2d, 0x2d);
+    const QColor base(0x1f, 0x1f, 0x1f);
+    const QColor text(0xee, 0xee, 0xee);
+    const QColor dimmed(0x80, 0x80, 0x80);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, dimmed);
+    palette.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+    palette.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
+    palette.setColor(QPalette::Mid, QColor(0x25, 0x25, 0x25));
+    palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, dimmed);
+    return palette;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Vernel"));
+    const QStringList arguments = QApplication::arguments();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (arguments.contains(QStringLiteral("--dark")))
+        QApplication::setPalette(darkPalette());
+    int scroll = 0;
+    QString screenshot;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--scroll=")))
+            scroll = argument.mid(9).toInt();
+        else if (argument.startsWith(QLatin1String("--screenshot=")))
+            screenshot = argument.mid(13);
+    }
+
+    const bool full = arguments.contains(QStringLiteral("--full"));
+
+    FakeAppServices fakes;
+    // The list refresh never answers: the pictures show no failure footer.
+    fakes.languageLister->hold();
+    QStringList common{QStringLiteral("Never use em dashes. Use commas instead.")};
+    if (full)
+        common << QStringLiteral("Keep the tone of the original: a casual message stays casual, a "
+                                 "formal letter stays formal, and greetings or sign-offs are "
+                                 "translated with the customs of the target language rather than "
+                                 "word for word. Keep names, brands & product terms unchanged, "
+                                 "and leave URLs and e-mail addresses alone.");
+    fakes.defaults->setValue(SettingsStore::commonInstructionsKey, common);
+    AppModel model(fakes.take());
+    SettingsWindow window(model);
+    if (full) {
+        TranslationMode added = model.settings().addMode();
+        added.name = QStringLiteral("Courriels <pro> & co");
+        QList<TranslationMode> modes = model.settings().modes();
+        modes.last() = added;
+        model.settings().setModes(modes);
+        window.viewModel().setEditedModeID(modes.at(1).id);
+    }
+    window.show();
+
+    QTimer::singleShot(500, &window, [&] {
+        window.scrollArea()->verticalScrollBar()->setValue(scroll);
+        QTimer::singleShot(200, &window, [&] {
+            if (!screenshot.isEmpty()) {
+                QApplication::exit(window.grab().save(screenshot) ? 0 : 1);
+                return;
+            }
+            std::printf("{\"ready\": true}\n");
+            std::fflush(stdout);
+        });
+    });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    input.setEnabled(screenshot.isEmpty());
+    QObject::connect(&input, &QSocketNotifier::activated, &application, [&input] {
+        char buffer[256];
+        if (::read(0, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QApplication::quit();
+        }
+    });
+    return QApplication::exec();
+}
