@@ -121,6 +121,10 @@ void SettingsGroup::addRow(QWidget* row) {
 }
 
 void SettingsGroup::addRow(const QString& label, QWidget* field) {
+    addRow(labelledRow(label, field));
+}
+
+QWidget* SettingsGroup::labelledRow(const QString& label, QWidget* field) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +135,7 @@ void SettingsGroup::addRow(const QString& label, QWidget* field) {
     layout->addWidget(field);
     if (field->accessibleName().isEmpty())
         field->setAccessibleName(label);
-    addRow(row);
+    return row;
 }
 
 void SettingsGroup::insertRow(int index, QWidget* row) {

@@ -44,6 +44,8 @@ public:
     static QColor secondaryTextColor(const QPalette& palette);
     // The font of footers: the given font one point smaller.
     static QFont footnoteFont(const QFont& font);
+    // A row with `label` on the left and `field` on the right, as addRow(label, field) makes it.
+    static QWidget* labelledRow(const QString& label, QWidget* field);
 
 signals:
     // A row was added, moved or removed: what Tab walks through may have changed.

@@ -1,0 +1,29 @@
+#include "ModePicker.h"
+
+#include "SettingsStore.h"
+#include "SettingsViewModel.h"
+
+#include <QSignalBlocker>
+
+ModePicker::ModePicker(SettingsViewModel& viewModel, QWidget* parent)
+    : QComboBox(parent)
+    , m_viewModel(viewModel) {
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setMinimumContentsLength(12);
+    connect(&viewModel.settings(), &SettingsStore::modesChanged, this, &ModePicker::fill);
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { m_viewModel.setEditedModeID(itemData(index).toUuid()); });
+    fill();
+}
+
+void ModePicker::fill() {
+    const QSignalBlocker quiet(this);
+    const QList<SettingsViewModel::ModeChoice> choices = m_viewModel.modeChoices();
+    const QUuid edited = m_viewModel.editedMode().id;
+    clear();
+    for (const SettingsViewModel::ModeChoice& choice : choices) {
+        addItem(choice.title, choice.id);
+        if (choice.id == edited)
+            setCurrentIndex(count() - 1);
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QComboBox>
+
+class SettingsViewModel;
+
+// "Mode": which mode's instructions the window shows. Lists every mode by its display name, in
+// list order; choosing one changes only the edited mode, never the active one.
+class ModePicker : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit ModePicker(SettingsViewModel& viewModel, QWidget* parent = nullptr);
+
+private:
+    void fill();
+
+    SettingsViewModel& m_viewModel;
+};
