@@ -134,6 +134,10 @@ void APIKeySection::hideEvent(QHideEvent* event) {
     m_model->setShown(false);
 }
 
+QMessageBox* APIKeySection::deleteConfirmation() const {
+    return m_confirmation;
+}
+
 void APIKeySection::confirmDeletion() {
     if (m_confirmation)
         return;
@@ -153,7 +157,6 @@ void APIKeySection::confirmDeletion() {
                 if (clicked == remove)
                     m_model->deleteKey();
             });
-    connect(m_confirmation, &QObject::destroyed, this, [this] { m_confirmation = nullptr; });
     m_confirmation->open();
 }
 

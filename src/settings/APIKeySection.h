@@ -2,6 +2,7 @@
 
 #include "OpenURL.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class APIKeySectionModel;
@@ -34,7 +35,7 @@ public:
     UsageGaugeView* gauge() const { return m_gauge; }
     LinkButton* keysLink() const { return m_keysLink; }
     // The open deletion confirmation, or null.
-    QMessageBox* deleteConfirmation() const { return m_confirmation; }
+    QMessageBox* deleteConfirmation() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,5 +61,5 @@ private:
     QLabel* m_verifying;
     QPushButton* m_save;
     LinkButton* m_keysLink;
-    QMessageBox* m_confirmation = nullptr;
+    QPointer<QMessageBox> m_confirmation;
 };

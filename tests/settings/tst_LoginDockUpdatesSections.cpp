@@ -72,10 +72,12 @@ private slots:
             << approvalHint << QString();
         QTest::newRow("an error while approval waits: the error alone in the footer")
             << Status::requiresApproval << true << Status::enabled << std::optional<qint64>(7)
-            << false << true << QString() << LaunchAtLogin::message({QString(), 7, QString()});
+            << false << true << QString()
+            << LaunchAtLogin::message({QStringLiteral("fake"), 7, QString()});
         QTest::newRow("switching on fails")
             << Status::notRegistered << true << Status::enabled << std::optional<qint64>(11)
-            << false << false << QString() << LaunchAtLogin::message({QString(), 11, QString()});
+            << false << false << QString()
+            << LaunchAtLogin::message({QStringLiteral("fake"), 11, QString()});
     }
 
     void login() {
