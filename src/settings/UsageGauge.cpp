@@ -1,7 +1,6 @@
 #include "UsageGauge.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
