@@ -21,6 +21,7 @@
 #include "WindowPresenter.h"
 #include "X11FrontApplication.h"
 #include "X11HotKeyCenter.h"
+#include "X11KeyEventMonitor.h"
 #include "X11SelectionPasteboard.h"
 #include "XTestKeystrokeSender.h"
 #include "XdgAutostartLoginItem.h"
@@ -78,6 +79,7 @@ DesktopServices::DesktopServices(EwmhTaskbarPresence& taskbar)
     m_textReplacer =
         std::make_unique<SystemTextReplacer>(*m_frontApplication, *m_focusedText, *m_transfer);
     m_desktopMover = std::make_unique<EwmhCurrentDesktopMover>();
+    m_keyEvents = std::make_unique<X11KeyEventMonitor>();
 }
 
 DesktopServices::~DesktopServices() = default;
@@ -104,6 +106,10 @@ AppServices DesktopServices::appServices() {
         .desktop = *this,
         .clock = SystemClock::shared(),
     };
+}
+
+KeyEventMonitoring& DesktopServices::keyEvents() {
+    return *m_keyEvents;
 }
 
 void DesktopServices::playAlert() {

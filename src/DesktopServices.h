@@ -13,6 +13,7 @@ class DeepLClient;
 class EwmhCurrentDesktopMover;
 class EwmhTaskbarPresence;
 class FreedesktopNotificationCenter;
+class KeyEventMonitoring;
 class PasteboardTextTransfer;
 class PressKeyRelay;
 class QNetworkAccessManager;
@@ -23,6 +24,7 @@ class SystemTextReplacer;
 class UserDefaultsFile;
 class X11FrontApplication;
 class X11HotKeyCenter;
+class X11KeyEventMonitor;
 class X11SelectionPasteboard;
 class XTestKeystrokeSender;
 class XdgAutostartLoginItem;
@@ -41,6 +43,8 @@ public:
 
     // The set the application model is built over; this object must outlive the model.
     AppServices appServices();
+    // Key events for the windows' shortcut recorders.
+    KeyEventMonitoring& keyEvents();
 
     void playAlert() override;
     void setTaskbarPresence(bool shown) override;
@@ -73,4 +77,5 @@ private:
     std::unique_ptr<SystemSelectionReader> m_selectionReader;
     std::unique_ptr<SystemTextReplacer> m_textReplacer;
     std::unique_ptr<EwmhCurrentDesktopMover> m_desktopMover;
+    std::unique_ptr<X11KeyEventMonitor> m_keyEvents;
 };

@@ -1,4 +1,5 @@
 #include "AppModel.h"
+#include "ApplicationScenes.h"
 #include "DBusSingleInstance.h"
 #include "DesktopServices.h"
 #include "EwmhTaskbarPresence.h"
@@ -65,11 +66,9 @@ int main(int argc, char* argv[]) {
     const auto reduceMotion = [&animations] {
         return animations.value().typeId() == QMetaType::Bool && !animations.value().toBool();
     };
-    // The Settings window and the assistant arrive with their own interfaces: until then a
-    // request only brings an existing window forward.
+    ApplicationScenes scenes(model, desktop.keyEvents());
     TrayIcon tray(model, SystemClock::shared(), reduceMotion,
-                  {[&model] { model.presentWindow(WindowID::settings); },
-                   [&model] { model.presentWindow(WindowID::onboarding); }});
+                  {[&scenes] { scenes.openSettings(); }, [&scenes] { scenes.openOnboarding(); }});
     PortalSetting scheme(QStringLiteral("org.freedesktop.appearance"),
                          QStringLiteral("color-scheme"));
     QObject::connect(&scheme, &PortalSetting::valueChanged, &tray,

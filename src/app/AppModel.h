@@ -55,6 +55,7 @@ public:
     FailureNotifier& failureNotifier() const { return *m_failureNotifier; }
     AppUpdater& updater() const { return *m_updater; }
     HotKeyController& hotKeys() const { return *m_hotKeys; }
+    const KeyboardLayoutProviding& keyboardLayout() const { return m_services.keyboardLayout; }
     UpdateEngineBridge& updateBridge() const { return *m_updateBridge; }
 
     int settingsRequest() const { return m_settingsRequest; }

@@ -34,10 +34,9 @@ QWidget* alternatives(std::initializer_list<QWidget*> widgets) {
 } // namespace
 
 PermissionsSection::PermissionsSection(AccessibilityPermission& permission,
-                                       AccessibilityTrustSource& trust, FailureNotifier& notifier,
-                                       OpenURL openURL, QWidget* parent)
+                                       FailureNotifier& notifier, OpenURL openURL, QWidget* parent)
     : QWidget(parent)
-    , m_model(new PermissionsSectionModel(permission, trust, notifier, std::move(openURL), this))
+    , m_model(new PermissionsSectionModel(permission, notifier, std::move(openURL), this))
     , m_group(new SettingsGroup(tr("Autorisations"), this))
     , m_accessibilityGranted(new GrantedLabel(tr("Autorisée")))
     , m_allowAccessibility(

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class AccessibilityPermission;
-class AccessibilityTrustSource;
 class FailureNotifier;
 class GrantedLabel;
 class PermissionsSectionModel;
@@ -19,10 +18,10 @@ class PermissionsSection final : public QWidget {
     Q_OBJECT
 
 public:
-    // Everything given must outlive the section. `trust` is the desktop's switch behind
-    // `permission`; `openURL` opens the desktop's accessibility settings.
-    PermissionsSection(AccessibilityPermission& permission, AccessibilityTrustSource& trust,
-                       FailureNotifier& notifier, OpenURL openURL, QWidget* parent = nullptr);
+    // Everything given must outlive the section; `openURL` opens the desktop's accessibility
+    // settings.
+    PermissionsSection(AccessibilityPermission& permission, FailureNotifier& notifier,
+                       OpenURL openURL, QWidget* parent = nullptr);
     ~PermissionsSection() override;
 
     PermissionsSectionModel& model() const { return *m_model; }

@@ -1,16 +1,13 @@
 #include "PermissionsSectionModel.h"
 
 #include "AccessibilityPermission.h"
-#include "AccessibilityTrustSource.h"
 #include "FailureNotifier.h"
 
 PermissionsSectionModel::PermissionsSectionModel(AccessibilityPermission& permission,
-                                                 AccessibilityTrustSource& trust,
                                                  FailureNotifier& notifier, OpenURL openURL,
                                                  QObject* parent)
     : QObject(parent)
     , m_permission(permission)
-    , m_trust(trust)
     , m_notifier(notifier)
     , m_openURL(std::move(openURL)) {
     connect(&permission, &AccessibilityPermission::isGrantedChanged, this,
@@ -37,7 +34,7 @@ PermissionsSectionModel::notificationRow(NotificationCentering::AuthorizationSta
 }
 
 void PermissionsSectionModel::refresh() {
-    m_permission.setGranted(m_trust.isTrusted());
+    m_permission.refresh();
     // Not kept: the answer lands in the notifier, which outlives the section.
     m_notifier.refreshAuthorization();
 }

@@ -6,7 +6,6 @@
 #include <QObject>
 
 class AccessibilityPermission;
-class AccessibilityTrustSource;
 class FailureNotifier;
 
 // What the Permissions section shows and does: whether assistive technologies are on, what the
@@ -28,9 +27,9 @@ public:
     };
     Q_ENUM(NotificationRow)
 
-    // Everything given must outlive this object; `trust` is the switch that `permission` reads.
-    PermissionsSectionModel(AccessibilityPermission& permission, AccessibilityTrustSource& trust,
-                            FailureNotifier& notifier, OpenURL openURL, QObject* parent = nullptr);
+    // Everything given must outlive this object.
+    PermissionsSectionModel(AccessibilityPermission& permission, FailureNotifier& notifier,
+                            OpenURL openURL, QObject* parent = nullptr);
 
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     NotificationRow notificationRow() const { return m_notificationRow; }
@@ -56,7 +55,6 @@ private:
     void update();
 
     AccessibilityPermission& m_permission;
-    AccessibilityTrustSource& m_trust;
     FailureNotifier& m_notifier;
     OpenURL m_openURL;
     bool m_accessibilityGranted = false;

@@ -1,14 +1,21 @@
 #include "SettingsWindow.h"
 
+#include "APIKeySection.h"
+#include "AppModel.h"
+#include "DockIconSection.h"
 #include "FormNavigation.h"
 #include "InstructionsSection.h"
 #include "InstructionsSectionModel.h"
+#include "LaunchAtLoginSection.h"
 #include "ModePicker.h"
 #include "ModesSection.h"
 #include "ModesSectionModel.h"
+#include "PermissionsSection.h"
 #include "SettingsViewModel.h"
+#include "ShortcutSection.h"
 #include "TranslationSection.h"
 #include "TranslationSectionModel.h"
+#include "UpdatesSection.h"
 
 #include <QScrollArea>
 #include <QShortcut>
@@ -22,7 +29,7 @@ constexpr int sectionSpacing = 22;
 
 } // namespace
 
-SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
+SettingsWindow::SettingsWindow(AppModel& model, KeyEventMonitoring& monitoring, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_model(model) {
     setObjectName(windowID);
@@ -58,8 +65,14 @@ SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
     m_modeInstructions = makeModeInstructionsSection();
     addSection(m_modeInstructions);
 
-    // 5 to 10 follow here, in this order: shortcut, DeepL key, taskbar presence, launch at
-    // login, updates, permissions; each one line, addSection(new ...Section(...)).
+    // 5 to 10: shortcut, DeepL key, taskbar presence, launch at login, updates, permissions.
+    const OpenURL openURL = [&model](const QUrl& url) { model.openURL(url); };
+    addSection(new ShortcutSection(model, monitoring, model.keyboardLayout()));
+    addSection(new APIKeySection(model, openURL));
+    addSection(new DockIconSection(model));
+    addSection(new LaunchAtLoginSection(model.launchAtLogin()));
+    addSection(new UpdatesSection(model.updater()));
+    addSection(new PermissionsSection(model.permission(), model.failureNotifier(), openURL));
 
     m_sections->addStretch(1);
 

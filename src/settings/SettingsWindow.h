@@ -1,9 +1,12 @@
 #pragma once
 
+#include "WindowPresenter.h"
+
 #include <QWidget>
 
 class AppModel;
 class InstructionsSection;
+class KeyEventMonitoring;
 class ModesSection;
 class QScrollArea;
 class QVBoxLayout;
@@ -18,12 +21,13 @@ class SettingsWindow : public QWidget {
 
 public:
     // The object name by which the window is found and brought to the front.
-    static inline const QString windowID = QStringLiteral("com_apple_SwiftUI_Settings_window");
+    static inline const QString windowID = WindowID::settings;
     static constexpr int formWidth = 500;
     static constexpr int defaultFormHeight = 640;
     static constexpr int minimumFormHeight = 320;
 
-    explicit SettingsWindow(AppModel& model, QWidget* parent = nullptr);
+    // `monitoring` gives the shortcut recorder its key events; both must outlive the window.
+    SettingsWindow(AppModel& model, KeyEventMonitoring& monitoring, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
     SettingsViewModel& viewModel() const { return *m_viewModel; }

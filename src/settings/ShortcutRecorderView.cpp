@@ -44,7 +44,7 @@ QString ShortcutRecorderView::labelText(bool isRecording,
     if (!isRecording)
         return shortcut;
     if (!pressedModifiers.isEmpty())
-        return pressedModifiers.symbols() + QChar(0x2026);
+        return pressedModifiers.keyNames().join(QLatin1Char('+')) + QStringLiteral("+…");
     return tr("Tapez un raccourci…");
 }
 

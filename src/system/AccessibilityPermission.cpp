@@ -17,6 +17,10 @@ void AccessibilityPermission::setGranted(bool granted) {
     emit isGrantedChanged(granted);
 }
 
+void AccessibilityPermission::refresh() {
+    setGranted(m_source.isTrusted());
+}
+
 void AccessibilityPermission::request() {
     setGranted(m_source.requestTrust());
     startMonitoring();

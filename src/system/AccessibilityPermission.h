@@ -29,6 +29,8 @@ public:
     void setGranted(bool granted);
 
     void request() override;
+    // Reads the switch again, without asking: for the interfaces, each time they are shown.
+    void refresh();
     // Starts the polling unless it runs already or the permission is granted.
     void startMonitoring();
     bool isMonitoring() const { return m_isMonitoring; }

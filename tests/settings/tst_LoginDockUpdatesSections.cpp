@@ -155,15 +155,15 @@ private slots:
                  QStringLiteral("Masquée, Vernel reste accessible depuis son menu dans la zone de "
                                 "notification."));
         QCOMPARE(section.toggle()->isChecked(), stored);
-        f.fakes.taskbarPresence.clear();
-        f.fakes.presentedWindows.clear();
+        f.fakes.desktop.taskbarPresence.clear();
+        f.fakes.desktop.presentedWindows.clear();
 
         section.toggle()->click();
 
         QCOMPARE(f.model->settings().showsDockIcon(), !stored);
-        QCOMPARE(f.fakes.taskbarPresence, QList<bool>{!stored});
-        QCOMPARE(f.fakes.presentedWindows.size(), 1);
-        QCOMPARE(f.fakes.presentedWindows.first().first,
+        QCOMPARE(f.fakes.desktop.taskbarPresence, QList<bool>{!stored});
+        QCOMPARE(f.fakes.desktop.presentedWindows.size(), 1);
+        QCOMPARE(f.fakes.desktop.presentedWindows.first().first,
                  QStringLiteral("com_apple_SwiftUI_Settings_window"));
         QCOMPARE(section.toggle()->isChecked(), !stored);
 

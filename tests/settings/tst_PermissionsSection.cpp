@@ -49,9 +49,9 @@ struct Fixture {
         fakes.notificationCenter->status = status;
         model = std::make_unique<AppModel>(fakes.take());
         model->start();
-        section = std::make_unique<PermissionsSection>(
-            model->permission(), *fakes.accessibilityTrust, model->failureNotifier(),
-            [this](const QUrl& url) { opened << url; });
+        section =
+            std::make_unique<PermissionsSection>(model->permission(), model->failureNotifier(),
+                                                 [this](const QUrl& url) { opened << url; });
     }
     QString accessibilityRow() const { return shown(section->accessibilityContent()); }
     QString notificationsRow() const { return shown(section->notificationsContent()); }

@@ -35,7 +35,7 @@ struct Window : SettingsFixture {
         storeModes({makeMode(QStringLiteral("A"), instructions), makeMode(QStringLiteral("B"))});
         storeCommonInstructions(common);
         build();
-        window = std::make_unique<SettingsWindow>(*model);
+        window = std::make_unique<SettingsWindow>(*model, fakes.keyEvents);
     }
     void show() {
         window->show();

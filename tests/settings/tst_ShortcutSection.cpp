@@ -242,8 +242,7 @@ private slots:
                  QStringLiteral("En attente d'un raccourci. ") + hint);
         QVERIFY(view->cancelButton()->isVisible());
         f.monitor.flagsChanged(Modifiers::command | Modifiers::shift);
-        QCOMPARE(control->text(),
-                 (Modifiers::command | Modifiers::shift).symbols() + QStringLiteral("…"));
+        QCOMPARE(control->text(), QStringLiteral("Ctrl+Maj+…"));
 
         view->cancelButton()->click();
         QVERIFY(!section.model().recorder().isRecording());
@@ -268,8 +267,7 @@ private slots:
         QTest::newRow("recording, nothing held")
             << true << Modifiers() << QStringLiteral("Tapez un raccourci…");
         QTest::newRow("recording, Super and Maj held")
-            << true << (Modifiers::control | Modifiers::shift)
-            << (Modifiers::control | Modifiers::shift).symbols() + QStringLiteral("…");
+            << true << (Modifiers::control | Modifiers::shift) << QStringLiteral("Maj+Super+…");
     }
 
     void labelText() {

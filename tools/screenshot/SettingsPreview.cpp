@@ -9,11 +9,13 @@
 
 #include "AppModel.h"
 #include "FakeAppServices.h"
+#include "PreviewPalette.h"
 #include "SettingsStore.h"
 #include "SettingsViewModel.h"
 #include "SettingsWindow.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -23,45 +25,14 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(0x2d, 0x2d, 0x2d);
-    const QColor base(0x1f, 0x1f, 0x1f);
-    const QColor text(0xee, 0xee, 0xee);
-    const QColor dimmed(0x80, 0x80, 0x80);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, dimmed);
-    palette.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
-    palette.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
-    palette.setColor(QPalette::Mid, QColor(0x25, 0x25, 0x25));
-    palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, dimmed);
-    return palette;
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Vernel"));
     const QStringList arguments = QApplication::arguments();
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (arguments.contains(QStringLiteral("--dark")))
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(previewDarkPalette());
     int scroll = 0;
     QString screenshot;
     for (const QString& argument : arguments) {
@@ -85,7 +56,7 @@ int main(int argc, char* argv[]) {
                                  "and leave URLs and e-mail addresses alone.");
     fakes.defaults->setValue(SettingsStore::commonInstructionsKey, common);
     AppModel model(fakes.take());
-    SettingsWindow window(model);
+    SettingsWindow window(model, fakes.keyEvents);
     if (full) {
         TranslationMode added = model.settings().addMode();
         added.name = QStringLiteral("Courriels <pro> & co");

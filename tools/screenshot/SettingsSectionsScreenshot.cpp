@@ -21,6 +21,7 @@
 #include "LaunchAtLoginSection.h"
 #include "LaunchAtLoginSectionModel.h"
 #include "PermissionsSection.h"
+#include "PreviewPalette.h"
 #include "SettingsStore.h"
 #include "ShortcutRecorder.h"
 #include "ShortcutSection.h"
@@ -35,33 +36,6 @@
 #include <cstdio>
 
 namespace {
-
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(0x2d, 0x2d, 0x2d);
-    const QColor base(0x1f, 0x1f, 0x1f);
-    const QColor text(0xee, 0xee, 0xee);
-    const QColor dimmed(0x80, 0x80, 0x80);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
-    palette.setColor(QPalette::PlaceholderText, dimmed);
-    palette.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
-    palette.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
-    palette.setColor(QPalette::Mid, QColor(0x25, 0x25, 0x25));
-    palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, dimmed);
-    return palette;
-}
 
 QString argumentValue(const QStringList& arguments, const QString& name, const QString& fallback) {
     for (const QString& argument : arguments)
@@ -86,7 +60,7 @@ int main(int argc, char* argv[]) {
         argumentValue(arguments, QStringLiteral("--state"), QStringLiteral("ready"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (arguments.contains(QStringLiteral("--dark")))
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(previewDarkPalette());
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 
     using Modifiers = KeyCombination::Modifiers;
@@ -139,8 +113,8 @@ int main(int argc, char* argv[]) {
     layout->addWidget(new DockIconSection(model));
     layout->addWidget(login);
     layout->addWidget(new UpdatesSection(model.updater()));
-    layout->addWidget(new PermissionsSection(model.permission(), *fakes.accessibilityTrust,
-                                             model.failureNotifier(), [](const QUrl&) {}));
+    layout->addWidget(
+        new PermissionsSection(model.permission(), model.failureNotifier(), [](const QUrl&) {}));
     layout->addStretch(1);
     window.show();
 

@@ -7,6 +7,7 @@
 #include "FakeClock.h"
 #include "FakeDesktopActions.h"
 #include "FakeHotKeyCenter.h"
+#include "FakeKeyEventMonitor.h"
 #include "FakeKeyboardLayout.h"
 #include "FakeLanguageLister.h"
 #include "FakeLoginItemService.h"
@@ -57,4 +58,6 @@ public:
     std::unique_ptr<FakeSelectionReader> selectionReader = std::make_unique<FakeSelectionReader>();
     std::unique_ptr<FakeTextReplacer> textReplacer = std::make_unique<FakeTextReplacer>();
     FakeDesktopActions desktop;
+    // Key events for the windows' shortcut recorders, sent by hand.
+    FakeKeyEventMonitor keyEvents;
 };
