@@ -23,7 +23,7 @@ public:
 class DecorationInterface final : public QAccessibleWidget {
 public:
     explicit DecorationInterface(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::NoRole) {}
+        : QAccessibleWidget(widget, QAccessible::Client) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -66,6 +66,9 @@ QAccessibleInterface* onboardingInterface(const QString& className, QObject* obj
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    // A plain widget that is a window reads as a mere pane otherwise.
+    if (className == QLatin1String("OnboardingWindow"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     if (className == QLatin1String("OnboardingHeading"))
         return new HeadingInterface(static_cast<QLabel*>(widget));
     if (className == QLatin1String("OnboardingSymbol") ||

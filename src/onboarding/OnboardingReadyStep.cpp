@@ -59,7 +59,10 @@ QWidget* rowWidget(const Row& row, int iconWidth) {
     texts->setSpacing(4);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(4);
-    titleLine->addWidget(OnboardingStyle::label(row.title, TextStyle::headline));
+    // A title followed by a chevron keeps its own width, so that the chevron stays beside it;
+    // otherwise it takes the whole line before it wraps.
+    titleLine->addWidget(OnboardingStyle::label(row.title, TextStyle::headline),
+                         row.chevron ? 0 : 1);
     if (row.chevron) {
         const QFont callout = OnboardingStyle::font(TextStyle::callout, QFont::DemiBold);
         auto* chevron = new OnboardingSymbol(QStringLiteral("chevron.forward"),
@@ -67,8 +70,8 @@ QWidget* rowWidget(const Row& row, int iconWidth) {
                                              OnboardingSymbol::Tint::secondary);
         chevron->setFixedHeight(lineHeight);
         titleLine->addWidget(chevron);
+        titleLine->addStretch(1);
     }
-    titleLine->addStretch(1);
     texts->addLayout(titleLine);
     texts->addWidget(OnboardingStyle::label(row.detail, TextStyle::callout, Tone::secondary));
     layout->addLayout(texts, 1);

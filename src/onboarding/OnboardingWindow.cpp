@@ -1,5 +1,6 @@
 #include "OnboardingWindow.h"
 
+#include "OnboardingAccessibility.h"
 #include "OnboardingBottomBar.h"
 #include "OnboardingButton.h"
 #include "OnboardingFlowModel.h"
@@ -8,7 +9,9 @@
 #include "OnboardingStyle.h"
 #include "WindowPresenter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -22,6 +25,7 @@ OnboardingWindow::OnboardingWindow(AppModel& model, const KeyboardLayoutProvidin
     , m_reduceMotion(std::move(reduceMotion))
     , m_stage(new OnboardingStepStage(this))
     , m_bar(new OnboardingBottomBar(*m_flow, m_reduceMotion, this)) {
+    OnboardingAccessibility::install();
     setObjectName(WindowID::onboarding);
     setWindowTitle(tr("Bienvenue dans Vernel"));
     setFixedSize(fixedWidth, fixedHeight);
@@ -108,7 +112,9 @@ QPushButton* OnboardingWindow::defaultButton() const {
 
 void OnboardingWindow::keyPressEvent(QKeyEvent* event) {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    // A text field acts on Return itself (the key field submits its key), and lets it go on.
+    const bool inField = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (isReturn && !inField && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (QPushButton* button = defaultButton())
             button->click();
         event->accept();

@@ -19,7 +19,8 @@ class QPushButton;
 // window, over a background tinted with the accent colour at the top. Each time it is shown it
 // starts again at the step the current state calls for; moving between steps slides the pages,
 // unless the desktop asks for reduced motion. Return presses the step's default button, else the
-// primary button when it is enabled. Passing the last step closes it. Main thread only.
+// primary button when it is enabled, unless a text field has the focus. Passing the last step
+// closes it. Main thread only.
 class OnboardingWindow final : public QWidget {
     Q_OBJECT
 

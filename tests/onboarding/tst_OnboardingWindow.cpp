@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -164,28 +165,39 @@ private slots:
     void returnKey_data() {
         QTest::addColumn<bool>("granted");
         QTest::addColumn<int>("advances");
-        QTest::addColumn<bool>("focusBack");
+        // Where the focus is: "" where the assistant put it.
+        QTest::addColumn<QString>("focus");
         // After Return; "closed" when the window closed.
         QTest::addColumn<QString>("outcome");
 
-        QTest::newRow("welcome presses Commencer") << true << 0 << false << "Autoriser Vernel";
-        QTest::newRow("disabled primary: nothing") << false << 1 << false << "Autoriser Vernel";
-        QTest::newRow("focus on Retour: the primary all the same")
-            << true << 1 << true << "Relier votre compte DeepL";
-        QTest::newRow("ready closes") << true << 4 << false << "closed";
+        QTest::newRow("welcome presses Commencer") << true << 0 << ""
+                                                   << "Autoriser Vernel";
+        QTest::newRow("disabled primary: nothing") << false << 1 << ""
+                                                   << "Autoriser Vernel";
+        QTest::newRow("focus on Retour: the primary all the same") << true << 1 << "back"
+                                                                   << "Relier votre compte DeepL";
+        QTest::newRow("a text field keeps it") << true << 1 << "field"
+                                               << "Autoriser Vernel";
+        QTest::newRow("ready closes") << true << 4 << ""
+                                      << "closed";
     }
     void returnKey() {
         QFETCH(bool, granted);
         QFETCH(int, advances);
-        QFETCH(bool, focusBack);
+        QFETCH(QString, focus);
         QFETCH(QString, outcome);
         Fixture f(granted, true);
         QVERIFY(f.show());
         // The key is stored: without accessibility the assistant opens on the permissions step.
         for (int i = f.flow().step() == OnboardingStep::permissions ? 1 : 0; i < advances; ++i)
             f.flow().advance();
-        if (focusBack)
+        if (focus == QLatin1String("back"))
             f.bar().backButton().setFocus();
+        if (focus == QLatin1String("field")) {
+            auto* field = new QLineEdit(f.window->page());
+            field->show();
+            field->setFocus();
+        }
         f.pressOnFocus(Qt::Key_Return);
         if (outcome == QLatin1String("closed"))
             QVERIFY(!f.window->isVisible());
