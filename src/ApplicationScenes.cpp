@@ -1,12 +1,15 @@
 #include "ApplicationScenes.h"
 
 #include "AppModel.h"
+#include "OnboardingWindow.h"
 #include "SettingsWindow.h"
 #include "WindowPresenter.h"
 
-ApplicationScenes::ApplicationScenes(AppModel& model, KeyEventMonitoring& keyEvents)
+ApplicationScenes::ApplicationScenes(AppModel& model, KeyEventMonitoring& keyEvents,
+                                     std::function<bool()> reduceMotion)
     : m_model(model)
-    , m_keyEvents(keyEvents) {}
+    , m_keyEvents(keyEvents)
+    , m_reduceMotion(std::move(reduceMotion)) {}
 
 ApplicationScenes::~ApplicationScenes() = default;
 
@@ -18,5 +21,16 @@ void ApplicationScenes::openSettings() {
 }
 
 void ApplicationScenes::openOnboarding() {
+    if (!m_onboarding) {
+        m_onboarding =
+            std::make_unique<OnboardingWindow>(m_model, m_model.keyboardLayout(), m_keyEvents,
+                                               m_reduceMotion, [this] { openSettings(); });
+    }
+    m_onboarding->show();
     m_model.presentWindow(WindowID::onboarding);
+}
+
+void ApplicationScenes::showAtLaunch() {
+    if (m_model.needsOnboardingAtLaunch())
+        openOnboarding();
 }

@@ -1,26 +1,34 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class AppModel;
 class KeyEventMonitoring;
+class OnboardingWindow;
 class SettingsWindow;
 
-// Vernel's windows beside the tray: the Settings window, built the first time it is asked for and
-// kept (closing it hides it), then brought to the front. Main thread only.
+// Vernel's windows beside the tray: the Settings window and the first-run assistant, each built
+// the first time it is asked for and kept (closing one hides it), then brought to the front. Main
+// thread only.
 class ApplicationScenes {
 public:
-    // Both must outlive the scenes.
-    ApplicationScenes(AppModel& model, KeyEventMonitoring& keyEvents);
+    // All must outlive the scenes; `reduceMotion` tells whether the desktop asks for no animation.
+    ApplicationScenes(AppModel& model, KeyEventMonitoring& keyEvents,
+                      std::function<bool()> reduceMotion);
     ~ApplicationScenes();
     ApplicationScenes(const ApplicationScenes&) = delete;
     ApplicationScenes& operator=(const ApplicationScenes&) = delete;
 
     void openSettings();
     void openOnboarding();
+    // The assistant at launch, when the model says the user needs it.
+    void showAtLaunch();
 
 private:
     AppModel& m_model;
     KeyEventMonitoring& m_keyEvents;
+    std::function<bool()> m_reduceMotion;
     std::unique_ptr<SettingsWindow> m_settings;
+    std::unique_ptr<OnboardingWindow> m_onboarding;
 };

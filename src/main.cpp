@@ -66,13 +66,15 @@ int main(int argc, char* argv[]) {
     const auto reduceMotion = [&animations] {
         return animations.value().typeId() == QMetaType::Bool && !animations.value().toBool();
     };
-    ApplicationScenes scenes(model, desktop.keyEvents());
+    ApplicationScenes scenes(model, desktop.keyEvents(), reduceMotion);
     TrayIcon tray(model, SystemClock::shared(), reduceMotion,
                   {[&scenes] { scenes.openSettings(); }, [&scenes] { scenes.openOnboarding(); }});
     PortalSetting scheme(QStringLiteral("org.freedesktop.appearance"),
                          QStringLiteral("color-scheme"));
     QObject::connect(&scheme, &PortalSetting::valueChanged, &tray,
                      [&tray](const QVariant& value) { tray.setColorScheme(colorScheme(value)); });
+
+    scenes.showAtLaunch();
 
     QObject::connect(&instance, &DBusSingleInstance::reopenRequested, &model, [&model] {
         if (!isVernelWindowShown())
