@@ -2,6 +2,7 @@
 
 #include "Identity.h"
 #include "KeystrokeSending.h"
+#include "PollingWait.h"
 
 using namespace std::chrono_literals;
 
@@ -37,16 +38,15 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendCopy();
 
-    const auto deadline = m_clock.now() + copyTimeout;
     std::optional<QString> copied;
-    while (m_clock.now() < deadline) {
-        if (m_clipboard.changeCount() != count) {
-            copied = m_clipboard.string();
-            if (copied)
-                break;
-        }
-        co_await m_clock.sleep(pollInterval);
-    }
+    co_await PollingWait::until(
+        m_clock, m_clock.now() + copyTimeout, pollInterval,
+        [&] {
+            if (m_clipboard.changeCount() != count)
+                copied = m_clipboard.string();
+            return copied.has_value();
+        },
+        [this] { return QList<CancellationToken>{m_clipboard.nextChange()}; });
 
     if (m_clipboard.changeCount() != count)
         m_clipboard.restore(saved);
@@ -115,13 +115,19 @@ QCoro::Task<void> PasteboardTextTransfer::waitUntilFetched(Clock::TimePoint chor
                                                            QList<Pasteboard*> pasteboards,
                                                            QList<quint64> counts) {
     co_await m_clock.sleep(restoreDelay);
-    const auto settled = [&] {
-        for (qsizetype i = 0; i < pasteboards.size(); ++i) {
-            if (pasteboards[i]->wasTextFetched() || pasteboards[i]->changeCount() != counts[i])
-                return true;
-        }
-        return false;
-    };
-    while (!settled() && m_clock.now() - chordTime < restoreCap)
-        co_await m_clock.sleep(pollInterval);
+    co_await PollingWait::until(
+        m_clock, chordTime + restoreCap, pollInterval,
+        [&] {
+            for (qsizetype i = 0; i < pasteboards.size(); ++i) {
+                if (pasteboards[i]->wasTextFetched() || pasteboards[i]->changeCount() != counts[i])
+                    return true;
+            }
+            return false;
+        },
+        [&] {
+            QList<CancellationToken> wakes;
+            for (Pasteboard* pasteboard : pasteboards)
+                wakes.append(pasteboard->nextChange());
+            return wakes;
+        });
 }
