@@ -243,16 +243,37 @@ private slots:
         QCOMPARE(f.clipboard.string(), std::optional<QString>(QStringLiteral("tool")));
     }
 
-    void paste_quitBeforeTheTargetFetched_restoresAtOnceAndOnlyOnce() {
+    // Quitting while a copy or a paste is under way gives the user's clipboard back at once.
+    void quitUnderWay_restoresAtOnceAndOnlyOnce_data() {
+        QTest::addColumn<bool>("copying");
+        QTest::newRow("copy: the target wrote something else than text") << true;
+        QTest::newRow("paste: the target has not fetched the text") << false;
+    }
+
+    void quitUnderWay_restoresAtOnceAndOnlyOnce() {
+        QFETCH(bool, copying);
         Fixture f;
+        if (copying) {
+            f.afterChord[10] = [&] {
+                f.clipboard.contents = Snapshot{{{{QStringLiteral("image/png"), "png"}}}};
+                ++f.clipboard.count;
+            };
+        }
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("translation"));
+            if (copying)
+                (void)co_await f.transfer.copySelection();
+            else
+                co_await f.transfer.paste(QStringLiteral("translation"));
             done = true;
         };
         auto task = body();
-        f.clock.advance(200ms);
+        if (copying)
+            f.runUntil(done, 100ms);
+        else
+            f.clock.advance(200ms);
         QVERIFY(f.chordTime);
+        QVERIFY(!done);
         f.transfer.restorePendingNow();
         QCOMPARE(f.clipboard.restores, 1);
         QCOMPARE(f.clipboard.contents, usersClipboard());

@@ -208,13 +208,19 @@ void X11SelectionOwner::markAsKeeperOf(qint64 process) {
     xcb_flush(m_connection->get());
 }
 
-bool X11SelectionOwner::isKeeperWindow(xcb_window_t window, qint64 process) {
+std::optional<bool> X11SelectionOwner::isKeeperWindow(xcb_window_t window, qint64 process) {
     if (!isValid() || window == XCB_NONE)
         return false;
     xcb_connection_t* c = m_connection->get();
+    xcb_generic_error_t* error = nullptr;
     auto property = reply(xcb_get_property_reply(
-        c, xcb_get_property(c, false, window, m_keeperProperty, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        c, xcb_get_property(c, false, window, m_keeperProperty, XCB_ATOM_CARDINAL, 0, 1), &error));
     m_connection->handleEventsSoon();
+    if (error) {
+        const bool gone = error->error_code == XCB_WINDOW;
+        std::free(error);
+        return gone ? std::nullopt : std::optional<bool>(false);
+    }
     if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 4)
         return false;
     return *static_cast<const quint32*>(xcb_get_property_value(property.get())) == quint32(process);
@@ -242,7 +248,7 @@ void X11SelectionOwner::handle(const xcb_generic_event_t& event) {
     if (m_xfixesFirstEvent != 0 && type == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
         if (notify.selection == m_selection)
-            emit ownerChanged(notify.owner);
+            emit ownerChanged(notify.owner, notify.selection_timestamp);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 class X11Connection;
@@ -50,14 +51,16 @@ public:
 
     // Marks our window as a clipboard keeper of the process `process`.
     void markAsKeeperOf(qint64 process);
-    // Whether `window` is a clipboard keeper's of `process`. One round trip.
-    bool isKeeperWindow(xcb_window_t window, qint64 process);
+    // Whether `window` is a clipboard keeper's of `process`; none when the window has gone
+    // already. One round trip.
+    std::optional<bool> isKeeperWindow(xcb_window_t window, qint64 process);
 
 signals:
     // Another client took the selection from us (or the server went away).
     void lost();
-    // The selection's owner is now `owner` (XCB_NONE when nobody); only with `watchOwner`.
-    void ownerChanged(xcb_window_t owner);
+    // The selection's owner is now `owner` (XCB_NONE when nobody), as of `time`; only with
+    // `watchOwner`.
+    void ownerChanged(xcb_window_t owner, xcb_timestamp_t time);
 
 private:
     struct Target {

@@ -112,22 +112,28 @@ xcb_atom_t X11SelectionPasteboard::selectionAtom() const {
     return m_mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboard;
 }
 
-void X11SelectionPasteboard::noteOwner(xcb_window_t owner) {
+void X11SelectionPasteboard::noteOwner(xcb_window_t owner, xcb_timestamp_t time) {
     if (owner != XCB_NONE && owner == m_owner->window()) {
         m_holder = Holder::us;
     } else if (owner != XCB_NONE && owner == m_qtWindow) {
         m_holder = Holder::qt;
     } else if (owner == XCB_NONE) {
         m_holder = Holder::nobody;
-    } else if (m_holder != Holder::another &&
-               m_owner->isKeeperWindow(owner, QCoreApplication::applicationPid())) {
-        // A keeper takes the selection over from our window or from nobody, never from another
-        // client; its change may come in after our next write, which comes in after it.
+    } else if (isOurKeeper(owner, time)) {
         m_holder = Holder::keeper;
     } else {
         m_holder = Holder::another;
         noteChange();
     }
+}
+
+// Our keeper takes the selection over as of the time of our restore, which no other client
+// uses. Its change may come in late: after our next write, once it has lost the selection again
+// and gone.
+bool X11SelectionPasteboard::isOurKeeper(xcb_window_t owner, xcb_timestamp_t time) {
+    if (time == XCB_CURRENT_TIME || time != m_keeperTime)
+        return false;
+    return m_owner->isKeeperWindow(owner, QCoreApplication::applicationPid()).value_or(true);
 }
 
 void X11SelectionPasteboard::noteChange() {
@@ -235,6 +241,7 @@ void X11SelectionPasteboard::restore(const PasteboardSnapshot& snapshot) {
     }
     m_holder = Holder::us;
     m_restored = {{targets}};
+    m_keeperTime = time;
     handToKeeper(targets, time);
 }
 

@@ -45,7 +45,8 @@ private:
     bool qtOwns() const;
     static void refreshServerTime();
     xcb_atom_t selectionAtom() const;
-    void noteOwner(xcb_window_t owner);
+    void noteOwner(xcb_window_t owner, xcb_timestamp_t time);
+    bool isOurKeeper(xcb_window_t owner, xcb_timestamp_t time);
     void noteChange();
     void noteFetched(const QMimeData* data);
     void syncWithServer();
@@ -57,6 +58,8 @@ private:
     // What we and our keeper serve while the holder is us or the keeper.
     PasteboardSnapshot m_restored;
     xcb_window_t m_qtWindow = XCB_NONE;
+    // The time of the ownership our last keeper carries on, which it takes the selection as of.
+    xcb_timestamp_t m_keeperTime = XCB_CURRENT_TIME;
     quint64 m_changeCount = 0;
     CancellationSource m_change;
     const QMimeData* m_written = nullptr;

@@ -6,14 +6,17 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -38,8 +41,14 @@ QString keeperProgram() {
            QStringLiteral("/src/vernel-clipboard-keeper");
 }
 
+// Alive, and not only waiting to be reaped.
 bool isRunning(qint64 pid) {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state > 1 && state < line.size() && line[state] != 'Z';
 }
 
 qint32 clipboardOwnerProcess() {
@@ -61,6 +70,13 @@ bool servesUsersTargets() {
         }
     }
     return true;
+}
+
+// Waits without running the event loop, so that the events of our own connections stay unread.
+bool waitWithoutEvents(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i)
+        QThread::msleep(5);
+    return done();
 }
 
 // The process of a Vernel that restores the user's clipboard after a paste, then waits to be
@@ -110,6 +126,29 @@ private slots:
         }));
         QCOMPARE(clipboard.snapshot(), saved);
         QVERIFY(servesUsersTargets());
+    }
+
+    // The keeper's takeover may reach us only after our next write has displaced it and it has
+    // gone: it is still no change of the user's, or the paste would not restore.
+    void keeperSeenLate_afterItHasGone_isNoChange() {
+        ClipboardOwner user;
+        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
+        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
+        const PasteboardSnapshot saved = clipboard.snapshot();
+        clipboard.writeText(QStringLiteral("traduction"), {});
+        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
+        const quint64 changes = clipboard.changeCount();
+
+        clipboard.restore(saved);
+        qint32 keeper = 0;
+        QVERIFY(waitWithoutEvents([&] {
+            keeper = clipboardOwnerProcess();
+            return keeper != 0 && keeper != QCoreApplication::applicationPid();
+        }));
+        clipboard.writeText(QStringLiteral("traduction"), {});
+        QVERIFY(waitWithoutEvents([&] { return !isRunning(keeper); }));
+        QTest::qWait(100);
+        QCOMPARE(clipboard.changeCount(), changes);
     }
 
     void vernelKilledAfterARestore_theKeeperServesTheUsersClipboard_data() {
