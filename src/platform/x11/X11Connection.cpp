@@ -31,16 +31,22 @@ X11Connection::~X11Connection() {
         xcb_disconnect(m_connection);
 }
 
-xcb_atom_t X11Connection::atom(const QByteArray& name) {
+QList<xcb_atom_t> X11Connection::atoms(const QList<QByteArray>& names) {
+    QList<xcb_atom_t> atoms(names.size(), XCB_ATOM_NONE);
     if (!m_connection)
-        return XCB_ATOM_NONE;
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> interned(
-        xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, false, uint16_t(name.size()), name.constData()), nullptr),
-        &std::free);
+        return atoms;
+    QList<xcb_intern_atom_cookie_t> cookies;
+    for (const QByteArray& name : names)
+        cookies.append(
+            xcb_intern_atom(m_connection, false, uint16_t(name.size()), name.constData()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> interned(
+            xcb_intern_atom_reply(m_connection, cookies[i], nullptr), &std::free);
+        if (interned)
+            atoms[i] = interned->atom;
+    }
     handleEventsSoon();
-    return interned ? interned->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return atoms;
 }
 
 quint8 X11Connection::firstEvent(xcb_extension_t* extension) {

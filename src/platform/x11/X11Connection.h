@@ -34,8 +34,8 @@ public:
     // Receives every event and error of the connection, in the server's order.
     void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }
 
-    // One round trip; XCB_ATOM_NONE on failure.
-    xcb_atom_t atom(const QByteArray& name);
+    // One round trip for all; XCB_ATOM_NONE for each that failed.
+    QList<xcb_atom_t> atoms(const QList<QByteArray>& names);
     // The first event code of an extension, 0 when the server lacks it. No round trip.
     quint8 firstEvent(xcb_extension_t* extension);
 

@@ -46,13 +46,16 @@ X11SelectionOwner::X11SelectionOwner(const QByteArray& selection, bool watchOwne
         if (m_owns)
             loseOwnership();
     });
-    m_selection = m_connection->atom(selection);
-    m_timeProperty = m_connection->atom("_VERNEL_SERVER_TIME");
-    m_keeperProperty = m_connection->atom("_VERNEL_CLIPBOARD_KEEPER");
-    m_targetsAtom = m_connection->atom("TARGETS");
-    m_timestampAtom = m_connection->atom("TIMESTAMP");
-    m_incrAtom = m_connection->atom("INCR");
-    m_utf8Atom = m_connection->atom("UTF8_STRING");
+    const QList<xcb_atom_t> atoms =
+        m_connection->atoms({selection, "_VERNEL_SERVER_TIME", "_VERNEL_CLIPBOARD_KEEPER",
+                             "TARGETS", "TIMESTAMP", "INCR", "UTF8_STRING"});
+    m_selection = atoms[0];
+    m_timeProperty = atoms[1];
+    m_keeperProperty = atoms[2];
+    m_targetsAtom = atoms[3];
+    m_timestampAtom = atoms[4];
+    m_incrAtom = atoms[5];
+    m_utf8Atom = atoms[6];
     m_chunkSize = largestChunk;
 
     m_window = xcb_generate_id(c);
@@ -110,26 +113,22 @@ xcb_timestamp_t X11SelectionOwner::serverTime() {
 }
 
 QList<X11SelectionOwner::Target> X11SelectionOwner::intern(const Targets& targets) {
-    xcb_connection_t* c = m_connection->get();
-    QList<xcb_intern_atom_cookie_t> cookies;
-    for (const PasteboardSnapshot::Entry& target : targets) {
-        const QByteArray name = target.type.toLatin1();
-        cookies.append(xcb_intern_atom(c, false, uint16_t(name.size()), name.constData()));
-    }
+    QList<QByteArray> names;
+    for (const PasteboardSnapshot::Entry& target : targets)
+        names.append(target.type.toLatin1());
+    const QList<xcb_atom_t> atoms = m_connection->atoms(names);
     QList<Target> interned;
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        auto atom = reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
-        if (!atom)
+        if (atoms[i] == XCB_ATOM_NONE)
             continue;
         // TEXT is a request for any text encoding: the answer's type names the one it is in.
-        xcb_atom_t type = atom->atom;
+        xcb_atom_t type = atoms[i];
         if (targets[i].type == QLatin1String("TEXT"))
             type = !isPlainAscii(targets[i].data) && isUtf8(targets[i].data)
                        ? m_utf8Atom
                        : xcb_atom_t(XCB_ATOM_STRING);
-        interned.append(Target{atom->atom, type, targets[i].data});
+        interned.append(Target{atoms[i], type, targets[i].data});
     }
-    m_connection->handleEventsSoon();
     return interned;
 }
 
