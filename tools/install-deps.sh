@@ -7,7 +7,7 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-qpa-plugins qcoro-qt6-dev libicu-dev
-    libx11-dev libxtst-dev libxcb1-dev libxcb-xkb-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-res0-dev
+    libx11-dev libxtst-dev libxcb1-dev libxcb-xkb-dev libxcb-xinput-dev libxcb-xtest0-dev libxcb-res0-dev libxcb-xfixes0-dev
     libxkbcommon-dev libxkbcommon-x11-dev libgl-dev
     libatspi2.0-dev at-spi2-core libsecret-1-dev libsodium-dev
     # run and test

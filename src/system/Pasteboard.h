@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "PasteboardSnapshot.h"
 
 #include <QString>
@@ -28,4 +29,7 @@ public:
     virtual bool wasTextFetched() const = 0;
     // The process of the client that owns the contents; 0 when unknown or nobody owns them.
     virtual qint32 ownerProcessIdentifier() = 0;
+    // Cancelled at the next event that may end a wait on this clipboard: a change as
+    // changeCount() counts it, or a client fetching our text.
+    virtual CancellationToken nextChange() = 0;
 };

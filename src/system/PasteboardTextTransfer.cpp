@@ -2,6 +2,7 @@
 
 #include "Identity.h"
 #include "KeystrokeSending.h"
+#include "PollingWait.h"
 
 using namespace std::chrono_literals;
 
@@ -33,23 +34,22 @@ QList<PasteboardSnapshot::Entry> PasteboardTextTransfer::pastedItemMarkers() {
 QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelection() {
     const PasteboardSnapshot saved = m_clipboard.snapshot();
     const quint64 count = m_clipboard.changeCount();
+    m_pending = {{&m_clipboard, saved, count, PendingRestore::When::changed}};
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendCopy();
 
-    const auto deadline = m_clock.now() + copyTimeout;
     std::optional<QString> copied;
-    while (m_clock.now() < deadline) {
-        if (m_clipboard.changeCount() != count) {
-            copied = m_clipboard.string();
-            if (copied)
-                break;
-        }
-        co_await m_clock.sleep(pollInterval);
-    }
+    co_await PollingWait::until(
+        m_clock, m_clock.now() + copyTimeout, pollInterval,
+        [&] {
+            if (m_clipboard.changeCount() != count)
+                copied = m_clipboard.string();
+            return copied.has_value();
+        },
+        [this] { return QList<CancellationToken>{m_clipboard.nextChange()}; });
 
-    if (m_clipboard.changeCount() != count)
-        m_clipboard.restore(saved);
+    restorePendingNow();
     if (copied && !copied->isEmpty())
         co_return *copied;
     co_return fail(SelectionError(SelectionError::Kind::noSelection));
@@ -59,7 +59,7 @@ QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
     const PasteboardSnapshot saved = m_clipboard.snapshot();
     m_clipboard.writeText(text, pastedItemMarkers());
     const quint64 count = m_clipboard.changeCount();
-    m_pending = {{&m_clipboard, saved, count}};
+    m_pending = {{&m_clipboard, saved, count, PendingRestore::When::unchanged}};
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendPaste();
@@ -70,9 +70,11 @@ QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
 }
 
 void PasteboardTextTransfer::restorePendingNow() {
-    // Anything else that wrote to a pasteboard meanwhile (the user, a clipboard tool) keeps it.
     for (const PendingRestore& pending : std::exchange(m_pending, {})) {
-        if (pending.pasteboard->changeCount() == pending.changeCount)
+        // A copy puts back what the target's copy replaced; after a paste, anything else that
+        // wrote meanwhile (the user, a clipboard tool) keeps the clipboard.
+        const bool changed = pending.pasteboard->changeCount() != pending.changeCount;
+        if (changed == (pending.when == PendingRestore::When::changed))
             pending.pasteboard->restore(pending.saved);
     }
 }
@@ -97,8 +99,8 @@ QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
     m_primary.writeText(text, markers);
     const quint64 clipboardCount = m_clipboard.changeCount();
     const quint64 primaryCount = m_primary.changeCount();
-    m_pending = {{&m_clipboard, savedClipboard, clipboardCount},
-                 {&m_primary, savedPrimary, primaryCount}};
+    m_pending = {{&m_clipboard, savedClipboard, clipboardCount, PendingRestore::When::unchanged},
+                 {&m_primary, savedPrimary, primaryCount, PendingRestore::When::unchanged}};
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendTerminalPaste();
@@ -115,13 +117,19 @@ QCoro::Task<void> PasteboardTextTransfer::waitUntilFetched(Clock::TimePoint chor
                                                            QList<Pasteboard*> pasteboards,
                                                            QList<quint64> counts) {
     co_await m_clock.sleep(restoreDelay);
-    const auto settled = [&] {
-        for (qsizetype i = 0; i < pasteboards.size(); ++i) {
-            if (pasteboards[i]->wasTextFetched() || pasteboards[i]->changeCount() != counts[i])
-                return true;
-        }
-        return false;
-    };
-    while (!settled() && m_clock.now() - chordTime < restoreCap)
-        co_await m_clock.sleep(pollInterval);
+    co_await PollingWait::until(
+        m_clock, chordTime + restoreCap, pollInterval,
+        [&] {
+            for (qsizetype i = 0; i < pasteboards.size(); ++i) {
+                if (pasteboards[i]->wasTextFetched() || pasteboards[i]->changeCount() != counts[i])
+                    return true;
+            }
+            return false;
+        },
+        [&] {
+            QList<CancellationToken> wakes;
+            for (Pasteboard* pasteboard : pasteboards)
+                wakes.append(pasteboard->nextChange());
+            return wakes;
+        });
 }

@@ -39,15 +39,20 @@ public:
     // source, and the hint that keeps clipboard histories from recording it.
     static QList<PasteboardSnapshot::Entry> pastedItemMarkers();
 
-    // Puts back what a paste still waits to restore, on each pasteboard that nothing else wrote
-    // to since our write: at the end of every paste, and at once when the application quits.
+    // Puts back what a copy or a paste under way still has to restore: at the end of each, and
+    // at once when the application quits.
     void restorePendingNow();
 
 private:
     struct PendingRestore {
+        // A copy restores once the target has changed the clipboard, a paste as long as nothing
+        // else has since our write.
+        enum class When { changed, unchanged };
+
         Pasteboard* pasteboard;
         PasteboardSnapshot saved;
         quint64 changeCount;
+        When when;
     };
 
     QCoro::Task<void> waitUntilFetched(Clock::TimePoint chordTime, QList<Pasteboard*> pasteboards,

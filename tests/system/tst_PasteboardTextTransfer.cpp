@@ -22,12 +22,13 @@ struct Fixture {
     FakeClock clock;
     FakePasteboard clipboard;
     FakePasteboard primary;
-    FakeKeystrokeSender keys{&clock};
+    FakeKeystrokeSender keys{clock};
     PasteboardTextTransfer transfer{clipboard, primary, keys, clock};
     // Things the "target application" does, by milliseconds after the chord.
     std::map<int, std::function<void()>> afterChord;
     std::optional<Clock::TimePoint> chordTime;
     std::optional<Clock::TimePoint> restoreTime;
+    std::optional<Clock::TimePoint> doneTime;
 
     Fixture() {
         clipboard.contents = usersClipboard();
@@ -45,18 +46,25 @@ struct Fixture {
                 if (auto action = afterChord.find(since); action != afterChord.end()) {
                     auto run = std::move(action->second);
                     afterChord.erase(action);
+                    const int restoresBefore = clipboard.restores;
                     run();
+                    noteRestore(restoresBefore);
                 }
             }
             const int restoresBefore = clipboard.restores;
             clock.advance(1ms);
-            if (clipboard.restores != restoresBefore && !restoreTime)
-                restoreTime = clock.now();
+            noteRestore(restoresBefore);
         }
     }
 
-    std::chrono::milliseconds restoredAfterChord() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(*restoreTime - *chordTime);
+    void noteRestore(int restoresBefore) {
+        if (clipboard.restores != restoresBefore && !restoreTime)
+            restoreTime = clock.now();
+    }
+
+    std::chrono::milliseconds restoredAfterChord() const { return sinceChord(*restoreTime); }
+    std::chrono::milliseconds sinceChord(Clock::TimePoint time) const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(time - *chordTime);
     }
 };
 
@@ -66,21 +74,34 @@ class tst_PasteboardTextTransfer : public QObject {
     Q_OBJECT
 
 private slots:
-    void copy_textWrittenLater_returnsItAndRestoresTheUsersClipboard() {
+    // The copy ends when the target writes, not at the next poll.
+    void copy_textWrittenLater_returnsItAtOnceAndRestoresTheUsersClipboard_data() {
+        QTest::addColumn<int>("writtenAt");
+        QTest::newRow("between two polls") << 3;
+        QTest::newRow("100 ms after the chord") << 100;
+        QTest::newRow("just before the deadline") << 399;
+    }
+
+    void copy_textWrittenLater_returnsItAtOnceAndRestoresTheUsersClipboard() {
+        QFETCH(int, writtenAt);
         Fixture f;
-        f.afterChord[100] = [&] { f.clipboard.takeOwnership(QStringLiteral("  selected\n"), 7); };
+        f.afterChord[writtenAt] = [&] {
+            f.clipboard.takeOwnership(QStringLiteral("  selected\n"), 7);
+        };
         std::optional<Result<QString, SelectionError>> result;
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
             result = co_await f.transfer.copySelection();
+            f.doneTime = f.clock.now();
             done = true;
         };
         auto task = body();
         f.runUntil(done);
         QVERIFY(done);
         QCOMPARE(result->value(), QStringLiteral("  selected\n"));
+        QCOMPARE(f.sinceChord(*f.doneTime), std::chrono::milliseconds(writtenAt));
         QCOMPARE(f.clipboard.contents, usersClipboard());
-        QCOMPARE(f.keys.calls, (QStringList{QStringLiteral("wait 150"), QStringLiteral("copy")}));
+        QCOMPARE(f.keys.calls, QStringList{QStringLiteral("copy")});
     }
 
     void copy_nothingCopied_failsAfterTheTimeoutWithoutTouchingTheClipboard_data() {
@@ -98,6 +119,7 @@ private slots:
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
             result = co_await f.transfer.copySelection();
+            f.doneTime = f.clock.now();
             done = true;
         };
         auto task = body();
@@ -105,7 +127,7 @@ private slots:
         QVERIFY(done);
         QCOMPARE(result->error(), SelectionError(SelectionError::Kind::noSelection));
         if (!copiesEmptyText)
-            QVERIFY(f.clock.now() - *f.chordTime >= PasteboardTextTransfer::copyTimeout);
+            QCOMPARE(f.sinceChord(*f.doneTime), PasteboardTextTransfer::copyTimeout);
         QCOMPARE(f.clipboard.restores, copiesEmptyText ? 1 : 0);
         QCOMPARE(f.clipboard.contents, usersClipboard());
     }
@@ -124,19 +146,50 @@ private slots:
         QCOMPARE(f.clipboard.contents, Snapshot{});
     }
 
-    void copy_userHoldsAModifier_waitsAtMostTheModifierWait() {
-        Fixture f;
-        f.keys.heldFor = 1s;
-        f.afterChord[20] = [&] { f.clipboard.takeOwnership(QStringLiteral("x"), 7); };
-        const auto start = f.clock.now();
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            (void)co_await f.transfer.copySelection();
-            done = true;
-        };
-        auto task = body();
-        f.runUntil(done);
-        QCOMPARE(*f.chordTime - start, std::chrono::steady_clock::duration(150ms));
+    // The chord goes as soon as the user lets go of the modifiers, and at the latest once the
+    // modifier wait has passed.
+    void chord_waitsForTheModifiersUntilTheirReleaseOrTheDeadline_data() {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("releasedAt");
+        QTest::addColumn<bool>("releasesModifiers");
+        QTest::addColumn<int>("expectedChord");
+        QTest::newRow("nothing held") << false << -1 << false << 0;
+        QTest::newRow("released between two polls") << true << 3 << true << 3;
+        QTest::newRow("another key released, modifier still held") << true << 3 << false << 150;
+        QTest::newRow("held throughout: the deadline") << true << -1 << false << 150;
+    }
+
+    void chord_waitsForTheModifiersUntilTheirReleaseOrTheDeadline() {
+        QFETCH(bool, held);
+        QFETCH(int, releasedAt);
+        QFETCH(bool, releasesModifiers);
+        QFETCH(int, expectedChord);
+        for (const bool copying : {true, false}) {
+            Fixture f;
+            f.keys.modifiersHeld = held;
+            f.afterChord[0] = [&] {
+                f.clipboard.takeOwnership(QStringLiteral("x"), 7);
+                f.clipboard.fetchText();
+            };
+            const auto start = f.clock.now();
+            bool done = false;
+            auto body = [&]() -> QCoro::Task<> {
+                if (copying)
+                    (void)co_await f.transfer.copySelection();
+                else
+                    co_await f.transfer.paste(QStringLiteral("traduction"));
+                done = true;
+            };
+            auto task = body();
+            if (releasedAt >= 0) {
+                f.clock.advance(std::chrono::milliseconds(releasedAt));
+                f.keys.releaseKey(releasesModifiers);
+            }
+            f.runUntil(done);
+            QVERIFY(f.chordTime);
+            QCOMPARE(*f.chordTime - start, std::chrono::milliseconds(expectedChord));
+            QCOMPARE(f.keys.calls.size(), 1);
+        }
     }
 
     // The pasted text must stay on the clipboard until the target has fetched it: restoring on
@@ -145,7 +198,7 @@ private slots:
         QTest::addColumn<int>("fetchedAt");
         QTest::addColumn<int>("expectedRestore");
         QTest::newRow("fetched at once: never before half a second") << 20 << 500;
-        QTest::newRow("busy target fetches late") << 1200 << 1200;
+        QTest::newRow("busy target fetches late, between two polls") << 1203 << 1203;
         QTest::newRow("never fetched: the cap") << -1 << 3000;
     }
 
@@ -171,8 +224,7 @@ private slots:
         if (fetchedAt >= 0)
             QCOMPARE(textWhenFetched, std::optional<QString>(QStringLiteral("translation")));
         QVERIFY(f.restoreTime);
-        QVERIFY2(qAbs(f.restoredAfterChord().count() - expectedRestore) <= 10,
-                 qPrintable(QString::number(f.restoredAfterChord().count())));
+        QCOMPARE(f.restoredAfterChord(), std::chrono::milliseconds(expectedRestore));
         QCOMPARE(f.clipboard.contents, usersClipboard());
     }
 
@@ -191,16 +243,37 @@ private slots:
         QCOMPARE(f.clipboard.string(), std::optional<QString>(QStringLiteral("tool")));
     }
 
-    void paste_quitBeforeTheTargetFetched_restoresAtOnceAndOnlyOnce() {
+    // Quitting while a copy or a paste is under way gives the user's clipboard back at once.
+    void quitUnderWay_restoresAtOnceAndOnlyOnce_data() {
+        QTest::addColumn<bool>("copying");
+        QTest::newRow("copy: the target wrote something else than text") << true;
+        QTest::newRow("paste: the target has not fetched the text") << false;
+    }
+
+    void quitUnderWay_restoresAtOnceAndOnlyOnce() {
+        QFETCH(bool, copying);
         Fixture f;
+        if (copying) {
+            f.afterChord[10] = [&] {
+                f.clipboard.contents = Snapshot{{{{QStringLiteral("image/png"), "png"}}}};
+                ++f.clipboard.count;
+            };
+        }
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("translation"));
+            if (copying)
+                (void)co_await f.transfer.copySelection();
+            else
+                co_await f.transfer.paste(QStringLiteral("translation"));
             done = true;
         };
         auto task = body();
-        f.clock.advance(200ms);
+        if (copying)
+            f.runUntil(done, 100ms);
+        else
+            f.clock.advance(200ms);
         QVERIFY(f.chordTime);
+        QVERIFY(!done);
         f.transfer.restorePendingNow();
         QCOMPARE(f.clipboard.restores, 1);
         QCOMPARE(f.clipboard.contents, usersClipboard());
@@ -233,7 +306,7 @@ private slots:
             {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret")},
         };
         QCOMPARE(pasted->items, QList<QList<Snapshot::Entry>>{expected});
-        QCOMPARE(f.keys.calls, (QStringList{QStringLiteral("wait 150"), QStringLiteral("paste")}));
+        QCOMPARE(f.keys.calls, QStringList{QStringLiteral("paste")});
     }
 
     void terminalCopy_readsThePrimarySelectionOnlyFromTheFrontTerminal_data() {
@@ -279,8 +352,7 @@ private slots:
         auto task = body();
         f.runUntil(done);
         QVERIFY(done);
-        QCOMPARE(f.keys.calls,
-                 (QStringList{QStringLiteral("wait 150"), QStringLiteral("terminalPaste")}));
+        QCOMPARE(f.keys.calls, QStringList{QStringLiteral("terminalPaste")});
         QCOMPARE(clipboardAtChord, std::optional<QString>(QStringLiteral("traduction")));
         QCOMPARE(primaryAtChord, std::optional<QString>(QStringLiteral("traduction")));
         QCOMPARE(f.clipboard.contents, usersClipboard());

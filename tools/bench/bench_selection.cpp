@@ -6,6 +6,7 @@
 // the replaced text.
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
+#include "ClipboardKeeper.h"
 #include "PasteboardTextTransfer.h"
 #include "SystemClock.h"
 #include "SystemSelectionReader.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("VERNEL_BINARY_DIR"))
         qputenv("VERNEL_BINARY_DIR", VERNEL_BENCH_BINARY_DIR);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    ClipboardKeeper::setProgram(qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                                QStringLiteral("/src/vernel-clipboard-keeper"));
     AtspiAccessibilityStatus status;
     if (!status.requestTrust()) {
         std::fprintf(stderr, "bench_selection: accessibility could not be turned on\n");

@@ -1,22 +1,57 @@
 #pragma once
 
+#include "PasteboardSnapshot.h"
+
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
-// X11 selections live in their owner: when Vernel quits while it holds the clipboard (the user's
-// own contents, put back after a paste), they would vanish with it. The keeper is a small process
-// of ours that takes them over and serves them until another client takes the selection.
+#include <optional>
+
+// X11 selections live in their owner: whatever Vernel holds would vanish with it, however it
+// ends (quit, kill, crash, logout). The keeper is a small process of ours that takes them over
+// and serves them, byte for byte, until another client takes the selection.
 namespace ClipboardKeeper {
 
-// Hands CLIPBOARD and PRIMARY, each only when this process owns it, to a keeper process, and
-// waits (at most 2 s) until it serves them. Returns the keeper's process id, 0 when nothing was
-// handed over. Call before the application object goes. The keeper program lies beside the
-// running one unless `program` names it.
-qint64 handOver(const QString& program = {});
+enum class Selection : quint8 { clipboard = 0, primary = 1 };
 
-// The keeper's own main: reads the contents from standard input, takes the selections, says
-// "ready" on standard output, and exits once it owns none of them.
+// One selection for a keeper to take over.
+struct Kept {
+    Selection selection = Selection::clipboard;
+    // The time of the ownership it carries on, which keeps it from displacing anything newer;
+    // 0 for the keeper's own time.
+    quint32 time = 0;
+    // The window it takes the selection from; it takes it from nobody too, never from another.
+    quint32 previousOwner = 0;
+    // The X targets with their bytes.
+    QList<PasteboardSnapshot::Entry> targets;
+
+    friend bool operator==(const Kept&, const Kept&) = default;
+};
+
+// The keeper's input.
+QByteArray encode(const QList<Kept>& kept);
+// Anything but what encode() writes is refused: a count or a size beyond the bytes that follow,
+// an unknown selection or the same one twice, an empty target name, bytes left over.
+std::optional<QList<Kept>> decode(QByteArrayView bytes);
+
+// The keeper program: beside the running executable (in the build tree as in an installed
+// prefix), unless setProgram() names another.
+QString program();
+void setProgram(const QString& program);
+
+// Starts a keeper that takes `kept` over, and returns at once; the keeper outlives us.
+void start(const QList<Kept>& kept);
+
+// For quitting: waits until the keepers on their way serve, then hands CLIPBOARD and PRIMARY, each
+// only when Qt holds it for us, to a new keeper and waits until it serves them; at most 2 s in
+// all. Returns the new keeper's process id, 0 when Qt held nothing. Call before the application
+// object goes.
+qint64 handOver();
+
+// The keeper's own main: reads its input from standard input, takes the selections over, says
+// "ready" on standard output ("none" when it got none), and exits once it owns none of them.
 int run(int argc, char* argv[]);
 
 } // namespace ClipboardKeeper

@@ -1,8 +1,12 @@
 #include "X11SelectionPasteboard.h"
 
+#include "ClipboardKeeper.h"
+#include "Logging.h"
+#include "X11SelectionOwner.h"
 #include "X11SelectionReader.h"
 #include "X11Windows.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -38,14 +42,16 @@ private:
 
 X11SelectionPasteboard::X11SelectionPasteboard(QClipboard::Mode mode, QObject* parent)
     : QObject(parent)
-    , m_mode(mode) {
-    connect(clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode changed) {
-        if (changed == m_mode && !owns()) {
-            ++m_changeCount;
-            m_written = nullptr;
-        }
-    });
+    , m_mode(mode)
+    , m_owner(std::make_unique<X11SelectionOwner>(mode == QClipboard::Selection
+                                                      ? QByteArrayLiteral("PRIMARY")
+                                                      : QByteArrayLiteral("CLIPBOARD"),
+                                                  true)) {
+    connect(m_owner.get(), &X11SelectionOwner::ownerChanged, this,
+            &X11SelectionPasteboard::noteOwner);
 }
+
+X11SelectionPasteboard::~X11SelectionPasteboard() = default;
 
 QClipboard* X11SelectionPasteboard::clipboard() const {
     return QGuiApplication::clipboard();
@@ -69,7 +75,7 @@ void X11SelectionPasteboard::refreshServerTime() {
         setAppTime(screen, timestamp);
 }
 
-bool X11SelectionPasteboard::owns() const {
+bool X11SelectionPasteboard::qtOwns() const {
     return m_mode == QClipboard::Selection ? clipboard()->ownsSelection()
                                            : clipboard()->ownsClipboard();
 }
@@ -106,18 +112,60 @@ xcb_atom_t X11SelectionPasteboard::selectionAtom() const {
     return m_mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboard;
 }
 
+void X11SelectionPasteboard::noteOwner(xcb_window_t owner, xcb_timestamp_t time) {
+    if (owner != XCB_NONE && owner == m_owner->window()) {
+        m_holder = Holder::us;
+    } else if (owner != XCB_NONE && owner == m_qtWindow) {
+        m_holder = Holder::qt;
+    } else if (owner == XCB_NONE) {
+        m_holder = Holder::nobody;
+    } else if (isOurKeeper(owner, time)) {
+        m_holder = Holder::keeper;
+    } else {
+        m_holder = Holder::another;
+        noteChange();
+    }
+}
+
+// Our keeper takes the selection over as of the time of our restore, which no other client
+// uses. Its change may come in late: after our next write, once it has lost the selection again
+// and gone.
+bool X11SelectionPasteboard::isOurKeeper(xcb_window_t owner, xcb_timestamp_t time) {
+    if (time == XCB_CURRENT_TIME || time != m_keeperTime)
+        return false;
+    return m_owner->isKeeperWindow(owner, QCoreApplication::applicationPid()).value_or(true);
+}
+
+void X11SelectionPasteboard::noteChange() {
+    ++m_changeCount;
+    m_written = nullptr;
+    std::exchange(m_change, CancellationSource()).cancel();
+}
+
+// Brings the holder up to date with the server: the owner changes that happened before the
+// round trip are in by its end.
+void X11SelectionPasteboard::syncWithServer() {
+    (void)m_owner->currentOwner();
+    m_owner->handleEvents();
+}
+
 PasteboardSnapshot X11SelectionPasteboard::snapshot() {
+    syncWithServer();
+    switch (m_holder) {
+    case Holder::us:
+    case Holder::keeper:
+        return m_restored;
+    case Holder::nobody:
+        return {};
+    case Holder::qt:
+        if (const QMimeData* data = qtOwns() ? clipboard()->mimeData(m_mode) : nullptr)
+            return {{targetsOf(*data)}};
+        break;
+    case Holder::another:
+        break;
+    }
     PasteboardSnapshot snapshot;
     QList<PasteboardSnapshot::Entry> entries;
-    if (owns()) {
-        const QMimeData* data = clipboard()->mimeData(m_mode);
-        if (!data)
-            return snapshot;
-        for (const QString& format : data->formats())
-            entries.append({format, data->data(format)});
-        snapshot.items.append(entries);
-        return snapshot;
-    }
     X11SelectionReader& reader = X11SelectionReader::shared();
     const std::optional<QList<QByteArray>> targets = reader.targets(selectionAtom());
     if (!targets)
@@ -139,45 +187,69 @@ PasteboardSnapshot X11SelectionPasteboard::snapshot() {
 
 namespace {
 
-// The text targets that Qt serves, all of them, from one "text/plain" format.
-const QStringList textTargets = {
-    QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
-    QStringLiteral("text/plain"),  QStringLiteral("STRING"),
-    QStringLiteral("TEXT"),        QStringLiteral("COMPOUND_TEXT"),
-};
-
-std::optional<QByteArray> utf8Text(const QList<PasteboardSnapshot::Entry>& entries) {
-    for (const QString& target : textTargets.mid(0, 3)) {
+// The text a client asking for text gets: UTF-8 where the owner offers it, else Latin-1.
+std::optional<QString> textOf(const QList<PasteboardSnapshot::Entry>& entries) {
+    for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"}) {
         for (const PasteboardSnapshot::Entry& entry : entries) {
-            if (entry.type == target)
-                return entry.data;
+            if (entry.type == QLatin1String(target))
+                return QString::fromUtf8(entry.data);
         }
     }
     for (const PasteboardSnapshot::Entry& entry : entries) {
         if (entry.type == QLatin1String("STRING"))
-            return QString::fromLatin1(entry.data).toUtf8();
+            return QString::fromLatin1(entry.data);
     }
     return std::nullopt;
 }
 
 } // namespace
 
+QList<PasteboardSnapshot::Entry> X11SelectionPasteboard::targetsOf(const QMimeData& data) {
+    QList<PasteboardSnapshot::Entry> targets;
+    for (const QString& format : data.formats()) {
+        if (isPseudoFormat(format))
+            continue;
+        const QByteArray bytes = data.data(format);
+        targets.append({format, bytes});
+        // Qt serves its plain text under the ICCCM's text targets too, Latin-1 where it says so.
+        if (format == plainText) {
+            const QByteArray latin1 = QString::fromUtf8(bytes).toLatin1();
+            targets.append({QStringLiteral("UTF8_STRING"), bytes});
+            targets.append({QStringLiteral("STRING"), latin1});
+            targets.append({QStringLiteral("TEXT"), latin1});
+        }
+    }
+    return targets;
+}
+
 void X11SelectionPasteboard::restore(const PasteboardSnapshot& snapshot) {
     m_written = nullptr;
-    refreshServerTime();
-    if (snapshot.items.isEmpty()) {
-        clipboard()->clear(m_mode);
+    const xcb_timestamp_t time = m_owner->serverTime();
+    // An X11 selection holds one item: a first item without data leaves it as empty as none.
+    const QList<PasteboardSnapshot::Entry> targets =
+        snapshot.items.isEmpty() ? QList<PasteboardSnapshot::Entry>{} : snapshot.items.first();
+    if (targets.isEmpty()) {
+        m_owner->clear(time);
+        m_holder = Holder::nobody;
+        m_restored = {};
         return;
     }
-    auto* data = new QMimeData;
-    const QList<PasteboardSnapshot::Entry>& entries = snapshot.items.constFirst();
-    for (const PasteboardSnapshot::Entry& entry : entries) {
-        if (!textTargets.contains(entry.type))
-            data->setData(entry.type, entry.data);
+    if (!m_owner->take(targets, time)) {
+        qCWarning(lcClipboard) << "The clipboard could not be put back: the X server gave it to"
+                               << "another client";
+        return;
     }
-    if (const std::optional<QByteArray> text = utf8Text(entries))
-        data->setData(plainText, *text);
-    clipboard()->setMimeData(data, m_mode);
+    m_holder = Holder::us;
+    m_restored = {{targets}};
+    m_keeperTime = time;
+    handToKeeper(targets, time);
+}
+
+void X11SelectionPasteboard::handToKeeper(const QList<PasteboardSnapshot::Entry>& targets,
+                                          quint32 time) {
+    const auto selection = m_mode == QClipboard::Selection ? ClipboardKeeper::Selection::primary
+                                                           : ClipboardKeeper::Selection::clipboard;
+    ClipboardKeeper::start({{selection, time, m_owner->window(), targets}});
 }
 
 void X11SelectionPasteboard::writeText(const QString& text,
@@ -191,23 +263,46 @@ void X11SelectionPasteboard::writeText(const QString& text,
     refreshServerTime();
     clipboard()->setMimeData(data, m_mode);
     m_written = data;
+    // Qt's window, learnt on Qt's connection once its request is through, so that the owner
+    // change it makes is known as ours when it comes.
+    xcb_connection_t* c = X11Windows::connection();
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        c ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selectionAtom()), nullptr)
+          : nullptr,
+        &std::free);
+    if (owner && qtOwns()) {
+        m_qtWindow = owner->owner;
+        m_holder = Holder::qt;
+    } else {
+        qCWarning(lcClipboard) << "The X server did not give us the clipboard for the paste";
+    }
 }
 
 void X11SelectionPasteboard::noteFetched(const QMimeData* data) {
-    if (data == m_written)
-        m_fetched = true;
+    if (data != m_written || m_fetched)
+        return;
+    m_fetched = true;
+    std::exchange(m_change, CancellationSource()).cancel();
 }
 
 bool X11SelectionPasteboard::wasTextFetched() const {
-    return m_written && m_fetched && owns();
+    return m_written && m_fetched && qtOwns();
 }
 
 std::optional<QString> X11SelectionPasteboard::string() {
-    if (owns()) {
-        const QMimeData* data = clipboard()->mimeData(m_mode);
-        if (!data || !data->hasText())
-            return std::nullopt;
-        return data->text();
+    syncWithServer();
+    switch (m_holder) {
+    case Holder::us:
+    case Holder::keeper:
+        return m_restored.items.isEmpty() ? std::nullopt : textOf(m_restored.items.first());
+    case Holder::nobody:
+        return std::nullopt;
+    case Holder::qt:
+        if (const QMimeData* data = qtOwns() ? clipboard()->mimeData(m_mode) : nullptr)
+            return data->hasText() ? std::optional<QString>(data->text()) : std::nullopt;
+        break;
+    case Holder::another:
+        break;
     }
     X11SelectionReader& reader = X11SelectionReader::shared();
     for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8"}) {

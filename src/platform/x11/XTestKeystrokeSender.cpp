@@ -1,10 +1,12 @@
 #include "XTestKeystrokeSender.h"
 
-#include "Clock.h"
+#include "Logging.h"
+#include "X11Connection.h"
 #include "X11Windows.h"
 
 #include <cstdlib>
 #include <memory>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -123,7 +125,9 @@ void sendChord(xkb_keysym_t modifier, xkb_keysym_t keysym) {
 } // namespace
 
 XTestKeystrokeSender::XTestKeystrokeSender(Clock& clock)
-    : m_clock(clock) {}
+    : KeystrokeSending(clock) {}
+
+XTestKeystrokeSender::~XTestKeystrokeSender() = default;
 
 QList<quint8> XTestKeystrokeSender::heldModifierKeys() {
     QList<quint8> held;
@@ -151,11 +155,62 @@ QList<quint8> XTestKeystrokeSender::heldModifierKeys() {
     return held;
 }
 
-QCoro::Task<void>
-XTestKeystrokeSender::waitForModifiersReleased(std::chrono::milliseconds timeout) {
-    const auto deadline = m_clock.now() + timeout;
-    while (!heldModifierKeys().isEmpty() && m_clock.now() < deadline)
-        co_await m_clock.sleep(pollInterval);
+CancellationToken XTestKeystrokeSender::nextKeyRelease() {
+    if (!m_release) {
+        if (!canWatchReleases())
+            return {};
+        m_release.emplace();
+        selectRawReleases(true);
+    }
+    return m_release->token();
+}
+
+bool XTestKeystrokeSender::canWatchReleases() {
+    if (!m_triedConnection) {
+        m_triedConnection = true;
+        auto connection = std::make_unique<X11Connection>(lcKeystrokes);
+        xcb_connection_t* c = connection->get();
+        const xcb_query_extension_reply_t* xinput =
+            c ? xcb_get_extension_data(c, &xcb_input_id) : nullptr;
+        // Raw events come only to clients that said they speak XInput 2, and whatever grab is
+        // active only to those that speak 2.1 or later.
+        std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&std::free)> version(
+            xinput && xinput->present
+                ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr)
+                : nullptr,
+            &std::free);
+        if (version && version->major_version >= 2) {
+            m_xinputOpcode = xinput->major_opcode;
+            connection->setEventHandler([this](const xcb_generic_event_t& e) { handle(e); });
+            m_connection = std::move(connection);
+        } else {
+            qCDebug(lcKeystrokes) << "No XInput 2: the modifier wait polls only";
+        }
+    }
+    return m_connection != nullptr;
+}
+
+// Raw events reach a root-window listener whatever window has the focus or grabs the keyboard.
+void XTestKeystrokeSender::selectRawReleases(bool select) {
+    struct {
+        xcb_input_event_mask_t header;
+        quint32 bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           select ? quint32(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE) : 0u};
+    xcb_input_xi_select_events(m_connection->get(), m_connection->root(), 1, &mask.header);
+    xcb_flush(m_connection->get());
+}
+
+void XTestKeystrokeSender::handle(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) != XCB_GE_GENERIC)
+        return;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != m_xinputOpcode || generic.event_type != XCB_INPUT_RAW_KEY_RELEASE ||
+        !m_release)
+        return;
+    // Watching costs a wake-up for every key the user lets go of: only while a wait wants it.
+    selectRawReleases(false);
+    std::exchange(m_release, std::nullopt)->cancel();
 }
 
 void XTestKeystrokeSender::sendCopy() {

@@ -1,11 +1,14 @@
 #include "FakeKeystrokeSender.h"
 
-#include "Clock.h"
+bool FakeKeystrokeSender::areModifiersHeld() {
+    ++modifierChecks;
+    return modifiersHeld;
+}
 
-QCoro::Task<void> FakeKeystrokeSender::waitForModifiersReleased(std::chrono::milliseconds timeout) {
-    calls.append(QStringLiteral("wait %1").arg(timeout.count()));
-    if (m_clock && heldFor.count() > 0)
-        co_await m_clock->sleep(std::min(heldFor, timeout));
+void FakeKeystrokeSender::releaseKey(bool releasesModifiers) {
+    if (releasesModifiers)
+        modifiersHeld = false;
+    std::exchange(m_release, CancellationSource()).cancel();
 }
 
 void FakeKeystrokeSender::chord(const QString& name) {

@@ -6,26 +6,28 @@
 
 #include <functional>
 
-class Clock;
-
-// Records every call, in order ("wait 150", "copy", "paste", "terminalPaste"); `onChord` runs
-// after each chord, as the target application would react. The modifier wait sleeps on `clock`
-// for `heldFor` when set.
+// Records every chord, in order ("copy", "paste", "terminalPaste"); `onChord` runs after each
+// one, as the target application would react. The user holds a modifier while `modifiersHeld`;
+// `releaseKey` plays a key release, which lets go of the modifiers when `releasesModifiers`.
 class FakeKeystrokeSender final : public KeystrokeSending {
 public:
-    explicit FakeKeystrokeSender(Clock* clock = nullptr)
-        : m_clock(clock) {}
+    explicit FakeKeystrokeSender(Clock& clock)
+        : KeystrokeSending(clock) {}
 
-    QCoro::Task<void> waitForModifiersReleased(std::chrono::milliseconds timeout) override;
     void sendCopy() override { chord(QStringLiteral("copy")); }
     void sendPaste() override { chord(QStringLiteral("paste")); }
     void sendTerminalPaste() override { chord(QStringLiteral("terminalPaste")); }
+    bool areModifiersHeld() override;
+    CancellationToken nextKeyRelease() override { return m_release.token(); }
+
+    void releaseKey(bool releasesModifiers = true);
 
     QStringList calls;
     std::function<void(const QString&)> onChord;
-    std::chrono::milliseconds heldFor{0};
+    bool modifiersHeld = false;
+    int modifierChecks = 0;
 
 private:
     void chord(const QString& name);
-    Clock* m_clock;
+    CancellationSource m_release;
 };

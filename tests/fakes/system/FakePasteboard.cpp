@@ -29,6 +29,16 @@ void FakePasteboard::takeOwnership(const QString& text, qint32 process) {
     fetched = false;
     ownerProcess = process;
     ++count;
+    wake();
+}
+
+void FakePasteboard::fetchText() {
+    fetched = true;
+    wake();
+}
+
+void FakePasteboard::wake() {
+    std::exchange(m_change, CancellationSource()).cancel();
 }
 
 PasteboardSnapshot FakePasteboard::textSnapshot(const QString& text) {

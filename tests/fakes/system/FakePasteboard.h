@@ -3,7 +3,7 @@
 #include "Pasteboard.h"
 
 // A clipboard in memory. `takeOwnership` plays another client writing to it; a written text
-// counts as fetched once `fetchText` is called.
+// counts as fetched once `fetchText` is called. Both wake the waits on nextChange().
 class FakePasteboard final : public Pasteboard {
 public:
     PasteboardSnapshot snapshot() override { return contents; }
@@ -13,10 +13,11 @@ public:
     std::optional<QString> string() override;
     bool wasTextFetched() const override { return fetched; }
     qint32 ownerProcessIdentifier() override { return ownerProcess; }
+    CancellationToken nextChange() override { return m_change.token(); }
 
-    // Another client becomes the owner with `text` (and, when given, a second format).
+    // Another client becomes the owner with `text`.
     void takeOwnership(const QString& text, qint32 process = 42);
-    void fetchText() { fetched = true; }
+    void fetchText();
     static PasteboardSnapshot textSnapshot(const QString& text);
 
     PasteboardSnapshot contents;
@@ -25,4 +26,8 @@ public:
     qint32 ownerProcess = 0;
     int restores = 0;
     int writes = 0;
+
+private:
+    void wake();
+    CancellationSource m_change;
 };

@@ -1,5 +1,6 @@
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
+#include "ClipboardKeeper.h"
 #include "FakeAPIKeyStore.h"
 #include "FakeAccessibilityTrust.h"
 #include "FakeTranslationService.h"
@@ -29,10 +30,10 @@ namespace {
 class CountingKeystrokes final : public KeystrokeSending {
 public:
     explicit CountingKeystrokes(KeystrokeSending& real)
-        : m_real(real) {}
-    QCoro::Task<void> waitForModifiersReleased(std::chrono::milliseconds timeout) override {
-        return m_real.waitForModifiersReleased(timeout);
-    }
+        : KeystrokeSending(SystemClock::shared())
+        , m_real(real) {}
+    bool areModifiersHeld() override { return m_real.areModifiersHeld(); }
+    CancellationToken nextKeyRelease() override { return m_real.nextKeyRelease(); }
     void sendCopy() override {
         ++chords;
         m_real.sendCopy();
@@ -115,6 +116,8 @@ class tst_SelectionRoadSession : public QObject {
 
 private slots:
     void initTestCase() {
+        ClipboardKeeper::setProgram(qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                                    QStringLiteral("/src/vernel-clipboard-keeper"));
         QVERIFY(m_status.requestTrust());
         m_focus = std::make_unique<AtspiFocusedText>();
         m_realKeys = std::make_unique<XTestKeystrokeSender>(SystemClock::shared());
