@@ -7,6 +7,7 @@
 #include "PortalSetting.h"
 #include "SystemClock.h"
 #include "TrayIcon.h"
+#include "UnixQuitSignals.h"
 #include "WindowPresenter.h"
 #include "X11Display.h"
 
@@ -50,6 +51,12 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(Identity::bundleIdentifier),
                                                  QIcon(QStringLiteral(":/merivault.Vernel.svg"))));
+
+    // A logout, a service stop or a kill quits as the menu does, so that a translation under way
+    // gives the user's clipboard back first.
+    UnixQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &UnixQuitSignals::quitRequested, &application,
+                     [] { QCoreApplication::quit(); });
 
     DBusSingleInstance instance;
     if (instance.claim() == DBusSingleInstance::Claim::alreadyRunning)

@@ -233,6 +233,32 @@ private slots:
         QVERIFY2(m_vernel.isRunning(), vernelOutput());
         QVERIFY(m_keyboard.isAltTGrabbed());
     }
+
+    // Last: it ends Vernel. A logout or a service stop (SIGTERM) quits as the menu does, and the
+    // clipboard that a translation gave back stays the user's after Vernel is gone.
+    void terminated_quitsAndLeavesTheUsersClipboard() {
+        ClipboardOwner clipboard;
+        QVERIFY(clipboard.start(
+            {{QStringLiteral("text/plain"), userText.toUtf8()}, {binaryType, binarySample()}}));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk, false));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 0, 16));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("alt+t")}),
+                 0);
+        QVERIFY2(
+            TargetApplication::waitFor(
+                [&] { return app.text(QStringLiteral("entry")) == QString::fromUtf8(translation); },
+                5000),
+            vernelOutput());
+        waitForUsersClipboard();
+
+        m_vernel.stop();
+        QCOMPARE(m_vernel.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))), userText);
+        QCOMPARE(ClipboardOwner::read(binaryType), binarySample());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)
