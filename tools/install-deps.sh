@@ -21,6 +21,10 @@ packages=(
     desktop-file-utils
 )
 
+# A KDE application for the hot key's session test: its menu bar takes a lone Alt tap for its
+# keyboard mode (about 50 MB to download on a machine without KDE Frameworks)
+packages+=(kwrite)
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

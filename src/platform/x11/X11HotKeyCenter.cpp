@@ -96,6 +96,10 @@ Result<void, HotKeyError> X11HotKeyCenter::installHandlerIfNeeded() {
     m_connection = x11->connection();
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     m_masks = X11ModifierMasks::read(m_connection);
+    m_tapCanceller = XTestModifierTapCanceller::read(m_connection, m_masks);
+    if (!m_tapCanceller.hasXTest())
+        qCWarning(lcHotKeys, "Pas de XTest : l'Alt d'un raccourci peut ouvrir le menu de "
+                             "l'application en front");
     m_xkbFirstEvent = extensionFirstEvent(m_connection, &xcb_xkb_id);
     m_xinputOpcode = extensionOpcode(m_connection, &xcb_input_id);
     m_tellsRepeats = m_xinputOpcode != 0 && serverOffersXInput2(m_connection, m_root);
@@ -263,18 +267,24 @@ void X11HotKeyCenter::finishHoldCheck() {
     const HoldCheck check = m_holdChecks.takeFirst();
     // The reply also means that the server has let go of the keyboard before the action sends
     // any key.
-    if (!isStillDown(check))
-        stopHolding(check.xKeycode);
-    if (check.identifier)
-        fire(*check.identifier);
-}
-
-bool X11HotKeyCenter::isStillDown(const HoldCheck& check) {
     Reply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(m_connection, xcb_query_keymap_cookie_t{check.keymapSequence},
                                nullptr),
         &std::free);
-    return keymapHasKey(keymap.get(), check.xKeycode);
+    if (!keymapHasKey(keymap.get(), check.xKeycode))
+        stopHolding(check.xKeycode);
+    if (!check.identifier)
+        return;
+    if (keymap)
+        cancelModifierTap(*check.identifier, *keymap);
+    fire(*check.identifier);
+}
+
+void X11HotKeyCenter::cancelModifierTap(quint32 identifier,
+                                        const xcb_query_keymap_reply_t& keymap) {
+    const auto found = m_registrations.constFind(identifier);
+    if (found != m_registrations.cend())
+        m_tapCanceller.cancelTap(m_connection, found->modifiers, keymap);
 }
 
 bool X11HotKeyCenter::isDownNow(quint8 xKeycode) {
@@ -330,6 +340,8 @@ void X11HotKeyCenter::renewGrabsLater() {
 
 void X11HotKeyCenter::renewGrabs() {
     const X11ModifierMasks masks = X11ModifierMasks::read(m_connection);
+    // A layout option may give the Ctrl keys another role without moving a modifier.
+    m_tapCanceller = XTestModifierTapCanceller::read(m_connection, masks);
     if (masks == m_masks)
         return;
     for (const Registration& registration : std::as_const(m_registrations))

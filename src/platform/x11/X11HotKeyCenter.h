@@ -2,6 +2,7 @@
 
 #include "HotKeyRegistering.h"
 #include "X11ModifierMasks.h"
+#include "XTestModifierTapCanceller.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QList>
@@ -13,12 +14,15 @@
 
 struct xcb_connection_t;
 struct xcb_key_press_event_t;
+struct xcb_query_keymap_reply_t;
 
 // Global hot keys as passive key grabs on the X root window, on Qt's own X connection. Each
 // combination is grabbed once per lock state (none, CapsLock, NumLock, both), so that the locks do
 // not matter; a press releases the keyboard at once, so that the keys the action sends reach the
-// application in front, and a held key runs its action once. The action runs from the event loop,
-// never inside the X event filter. Main thread only.
+// application in front, and a held key runs its action once. An Alt or Super of the combination
+// still down then gets a Ctrl tap beside it, so that the application in front does not take it
+// for a lone tap. The action runs from the event loop, never inside the X event filter. Main
+// thread only.
 class X11HotKeyCenter final : public QObject,
                               public QAbstractNativeEventFilter,
                               public HotKeyRegistering {
@@ -50,8 +54,9 @@ private:
         Action action;
     };
 
-    // Whether a hot key is still down, asked by the event filter and answered from the event
-    // loop; after a press, its action runs then.
+    // The keys down just after a hot key's press or release, asked by the event filter and
+    // answered from the event loop: whether the hot key is still held and, after a press, whether
+    // its Alt or Super is; its action runs then.
     struct HoldCheck {
         std::optional<quint32> identifier;
         quint8 xKeycode = 0;
@@ -64,7 +69,7 @@ private:
     bool handlePress(const xcb_key_press_event_t& press);
     void checkHoldLater(quint8 xKeycode, std::optional<quint32> identifier);
     void finishHoldCheck();
-    bool isStillDown(const HoldCheck& check);
+    void cancelModifierTap(quint32 identifier, const xcb_query_keymap_reply_t& keymap);
     bool isDownNow(quint8 xKeycode);
     void startHolding(quint8 xKeycode);
     void stopHolding(quint8 xKeycode);
@@ -76,6 +81,7 @@ private:
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     X11ModifierMasks m_masks;
+    XTestModifierTapCanceller m_tapCanceller;
     bool m_handlerInstalled = false;
     quint8 m_xinputOpcode = 0;
     quint8 m_xkbFirstEvent = 0;

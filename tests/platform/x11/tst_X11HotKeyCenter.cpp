@@ -9,9 +9,12 @@
 #include <QThread>
 
 #include <memory>
+#include <utility>
 #include <xcb/xinput.h>
 
 using Modifiers = KeyCombination::Modifiers;
+
+Q_DECLARE_METATYPE(KeyCombination::Modifiers)
 
 namespace {
 
@@ -23,6 +26,10 @@ constexpr xcb_keycode_t xT = 28;
 constexpr quint16 mod1 = XCB_MOD_MASK_1;
 constexpr quint16 mod2 = XCB_MOD_MASK_2; // NumLock in the server's default mapping
 constexpr quint16 mod3 = XCB_MOD_MASK_3;
+constexpr xcb_keycode_t xAltLeft = 64;
+constexpr xcb_keycode_t xControlLeft = 37;
+constexpr xcb_keycode_t xControlRight = 105;
+constexpr xcb_keycode_t xSuperLeft = 133;
 
 xcb_connection_t* qtConnection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -105,6 +112,80 @@ private:
     bool m_inside = false;
 };
 
+// The raw key events of the master keyboard, as a client of its own sees them whatever grab is
+// active: a press as +keycode, a release as -keycode.
+class RawKeyWatch {
+public:
+    RawKeyWatch()
+        : m_connection(xcb_connect(nullptr, nullptr)) {
+        const xcb_query_extension_reply_t* input =
+            xcb_get_extension_data(m_connection, &xcb_input_id);
+        m_opcode = input && input->present ? input->major_opcode : 0;
+        std::free(xcb_input_xi_query_version_reply(
+            m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        struct {
+            xcb_input_event_mask_t header;
+            quint32 bits;
+        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+               XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        std::free(xcb_request_check(
+            m_connection, xcb_input_xi_select_events_checked(m_connection, root, 1, &mask.header)));
+    }
+    ~RawKeyWatch() { xcb_disconnect(m_connection); }
+
+    // The keys since the last call, up to the requests that this process has made so far on Qt's
+    // connection.
+    QList<int> takeKeys() {
+        std::free(xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()),
+                                            nullptr));
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        QList<int> keys;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == m_opcode) {
+                const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+                if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS)
+                    keys << int(raw->detail);
+                else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
+                    keys << -int(raw->detail);
+            }
+            std::free(event);
+        }
+        return keys;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    quint8 m_opcode = 0;
+};
+
+// Where a Ctrl press comes right before its release between the press and the release of `key`.
+QList<qsizetype> ctrlTapsWhileDown(const QList<int>& keys, xcb_keycode_t key) {
+    QList<qsizetype> taps;
+    const qsizetype down = keys.indexOf(int(key));
+    const qsizetype up = keys.indexOf(-int(key), down);
+    for (qsizetype at = 0; at + 1 < keys.size(); ++at) {
+        const int pressed = keys[at];
+        if ((pressed == xControlLeft || pressed == xControlRight) && keys[at + 1] == -pressed &&
+            down >= 0 && down < at && (up < 0 || at + 1 < up))
+            taps << at;
+    }
+    return taps;
+}
+
+// Every Ctrl press in `keys`.
+qsizetype ctrlPresses(const QList<int>& keys) {
+    return keys.count(int(xControlLeft)) + keys.count(int(xControlRight));
+}
+
+bool setLayoutOption(const QString& option) {
+    return QProcess::execute(QStringLiteral("setxkbmap"),
+                             {QStringLiteral("-layout"), QStringLiteral("us"),
+                              QStringLiteral("-option"), option}) == 0;
+}
+
 } // namespace
 
 // Real passive grabs on the session's X server, pressed from another client through XTest.
@@ -116,6 +197,10 @@ private:
     // every event of the keys before it has been handled.
     void pressAndSettle(const QString& keys) {
         QVERIFY(xdotool({QStringLiteral("key"), keys}));
+        settle();
+    }
+
+    void settle() {
         const int before = m_markerPresses;
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+F12")}));
         QTRY_COMPARE(m_markerPresses, before + 1);
@@ -123,6 +208,7 @@ private:
 
     std::unique_ptr<X11HotKeyCenter> m_marker;
     int m_markerPresses = 0;
+    bool m_layoutChanged = false;
 
 private slots:
     void init() {
@@ -135,7 +221,9 @@ private slots:
     void cleanup() {
         m_marker.reset();
         // A failed check may leave the hot key down.
-        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+shift+super+t")}));
+        if (std::exchange(m_layoutChanged, false))
+            QVERIFY(setLayoutOption(QString()));
     }
 
     void press_firesOncePerPress_whateverTheLocks_data() {
@@ -299,6 +387,72 @@ private slots:
 
         pressAndSettle(QStringLiteral("alt+t"));
         QCOMPARE(presses, 1);
+    }
+
+    void press_cancelsTheTapOfAnAltOrSuperStillDown_data() {
+        QTest::addColumn<Modifiers>("modifiers");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("heldThroughTheAction");
+        QTest::addColumn<QString>("layoutOption");
+        QTest::addColumn<xcb_keycode_t>("tapModifier");
+        QTest::addColumn<bool>("cancels");
+        const QString noOption;
+        QTest::newRow("Alt still down")
+            << Modifiers::option << "alt+t" << true << noOption << xAltLeft << true;
+        QTest::newRow("Super still down")
+            << Modifiers::control << "super+t" << true << noOption << xSuperLeft << true;
+        QTest::newRow("Alt up before the press is handled")
+            << Modifiers::option << "alt+t" << false << noOption << xAltLeft << false;
+        // No lone tap, and a Ctrl release of ours would let go of the user's.
+        QTest::newRow("Ctrl down with Alt")
+            << (Modifiers::command | Modifiers::option) << "ctrl+alt+t" << true << noOption
+            << xAltLeft << false;
+        QTest::newRow("no Alt or Super")
+            << Modifiers::shift << "shift+t" << true << noOption << xAltLeft << false;
+        // Ctrl pressed with Alt down would switch the layout.
+        QTest::newRow("Ctrl keys that switch layouts with Alt")
+            << Modifiers::option << "alt+t" << true << QStringLiteral("grp:ctrl_alt_toggle")
+            << xAltLeft << false;
+    }
+
+    void press_cancelsTheTapOfAnAltOrSuperStillDown() {
+        QFETCH(Modifiers, modifiers);
+        QFETCH(QString, keys);
+        QFETCH(bool, heldThroughTheAction);
+        QFETCH(QString, layoutOption);
+        QFETCH(xcb_keycode_t, tapModifier);
+        QFETCH(bool, cancels);
+        X11HotKeyCenter center;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, modifiers, [&] { ++presses; }).hasValue());
+        if (!layoutOption.isEmpty()) {
+            // Changed while the center runs: it must see the keys' new role.
+            m_layoutChanged = true;
+            QVERIFY(setLayoutOption(layoutOption));
+            settle();
+        }
+        RawKeyWatch watch;
+
+        if (heldThroughTheAction) {
+            QVERIFY(xdotool({QStringLiteral("keydown"), keys}));
+            QTRY_COMPARE(presses, 1);
+            // Asked after whatever the center sent: the user's Ctrl is still down.
+            QCOMPARE(isKeyDown(xControlLeft), modifiers.contains(Modifiers::command));
+            QVERIFY(xdotool({QStringLiteral("keyup"), keys}));
+        } else {
+            QVERIFY(xdotool({QStringLiteral("key"), keys}));
+            QTRY_COMPARE(presses, 1);
+        }
+
+        const QList<int> seen = watch.takeKeys();
+        QVERIFY(seen.contains(int(xT)));
+        const qsizetype userCtrlPresses = modifiers.contains(Modifiers::command) ? 1 : 0;
+        if (cancels) {
+            QCOMPARE(ctrlTapsWhileDown(seen, tapModifier).size(), 1);
+            QCOMPARE(ctrlPresses(seen), 1);
+        } else {
+            QCOMPARE(ctrlPresses(seen), userCtrlPresses);
+        }
     }
 
     void combinationTakenByAnotherClient_data() {
