@@ -1,9 +1,11 @@
 #include "AtspiTree.h"
 #include "FakeDeepLServer.h"
+#include "LanguageCatalog.h"
 #include "SystemTray.h"
 #include "TargetApplication.h"
 #include "VernelProcess.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QTest>
 
@@ -44,6 +46,9 @@ private slots:
         QVERIFY(VernelProcess::writeDefaults(
             {{QStringLiteral("translation.sourceLanguage"), QStringLiteral("fr")},
              {QStringLiteral("translation.targetLanguage"), QStringLiteral("de")}}));
+        // No list fetched from DeepL yet (an earlier test of the session may have left one):
+        // the language section asks for it when it shows.
+        QFile::remove(LanguageCatalog::defaultCacheFilePath());
         m_server.setAcceptedKey(apiKey);
         m_server.setUsage(125000, 500000);
 
