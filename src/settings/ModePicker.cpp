@@ -1,5 +1,6 @@
 #include "ModePicker.h"
 
+#include "ListSelectionChoice.h"
 #include "SettingsStore.h"
 #include "SettingsViewModel.h"
 
@@ -11,8 +12,11 @@ ModePicker::ModePicker(SettingsViewModel& viewModel, QWidget* parent)
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMinimumContentsLength(12);
     connect(&viewModel.settings(), &SettingsStore::modesChanged, this, &ModePicker::fill);
-    connect(this, &QComboBox::activated, this,
-            [this](int index) { m_viewModel.setEditedModeID(itemData(index).toUuid()); });
+    const auto choose = [this](int index) {
+        m_viewModel.setEditedModeID(itemData(index).toUuid());
+    };
+    connect(this, &QComboBox::activated, this, choose);
+    chooseOnListSelection(*this, choose);
     fill();
 }
 

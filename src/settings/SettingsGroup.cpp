@@ -133,7 +133,9 @@ QWidget* SettingsGroup::labelledRow(const QString& label, QWidget* field) {
     layout->addWidget(title);
     layout->addStretch(1);
     layout->addWidget(field);
-    if (field->accessibleName().isEmpty())
+    // A label field shows a value (the key's state, the version): a screen reader reads its text
+    // and gets the row's title as its label.
+    if (field->accessibleName().isEmpty() && !qobject_cast<QLabel*>(field))
         field->setAccessibleName(label);
     return row;
 }

@@ -19,7 +19,8 @@ public:
     // Appends a row that spans the panel's width. The group takes ownership.
     void addRow(QWidget* row);
     // Appends a row with `label` on the left and `field` on the right; the label is the field's
-    // buddy and its accessible name (kept when the field already has one).
+    // buddy and its accessible name (kept when the field already has one; a QLabel field keeps
+    // its own text).
     void addRow(const QString& label, QWidget* field);
     // Puts `row` at `index` among the rows (at the end when out of range); a row already in the
     // group moves there.

@@ -17,6 +17,7 @@
 #include "TranslationSectionModel.h"
 #include "UpdatesSection.h"
 
+#include <QAccessibleWidget>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -27,11 +28,24 @@ namespace {
 constexpr int formMargin = 20;
 constexpr int sectionSpacing = 22;
 
+// A plain QWidget reads as a "filler" over AT-SPI: screen readers would not take the window for
+// one, and find no title to say.
+QAccessibleInterface* windowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("SettingsWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 SettingsWindow::SettingsWindow(AppModel& model, KeyEventMonitoring& monitoring, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_model(model) {
+    static const bool installed = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setObjectName(windowID);
     setWindowTitle(tr("Réglages"));
     setFixedWidth(formWidth);

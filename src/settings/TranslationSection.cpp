@@ -1,5 +1,6 @@
 #include "TranslationSection.h"
 
+#include "ListSelectionChoice.h"
 #include "TranslationSectionModel.h"
 
 #include <QComboBox>
@@ -70,11 +71,14 @@ TranslationSection::TranslationSection(std::unique_ptr<TranslationSectionModel> 
     addRow(tr("Langue source"), m_source);
     addRow(tr("Langue cible"), m_target);
 
-    // Only the user's choice writes: `activated`, never the index changes of a refill.
-    connect(m_source, &QComboBox::activated, this,
-            [this](int index) { m_model->chooseSource(sourceChoiceAt(index)); });
-    connect(m_target, &QComboBox::activated, this,
-            [this](int index) { m_model->chooseTarget(index); });
+    // Only the user's choice writes: `activated` or an assistive technology's selection, never
+    // the index changes of a refill.
+    const auto chooseSource = [this](int index) { m_model->chooseSource(sourceChoiceAt(index)); };
+    const auto chooseTarget = [this](int index) { m_model->chooseTarget(index); };
+    connect(m_source, &QComboBox::activated, this, chooseSource);
+    connect(m_target, &QComboBox::activated, this, chooseTarget);
+    chooseOnListSelection(*m_source, chooseSource);
+    chooseOnListSelection(*m_target, chooseTarget);
     connect(m_model.get(), &TranslationSectionModel::choicesChanged, this,
             &TranslationSection::fillPickers);
     connect(m_model.get(), &TranslationSectionModel::footerChanged, this,

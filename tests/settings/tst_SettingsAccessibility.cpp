@@ -1,9 +1,10 @@
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "AtspiTree.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,37 +12,8 @@ QString binary(const QString& path) {
     return qEnvironmentVariable("VERNEL_BINARY_DIR") + path;
 }
 
-QString source(const QString& path) {
-    return qEnvironmentVariable("VERNEL_SOURCE_DIR") + path;
-}
-
-struct Control {
-    QString role;
-    QString name;
-    QStringList labels;
-    bool enabled = false;
-};
-
-QList<Control> parse(const QByteArray& json) {
-    QList<Control> controls;
-    for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
-        const QJsonObject object = value.toObject();
-        Control control;
-        control.role = object.value(QStringLiteral("role")).toString();
-        control.name = object.value(QStringLiteral("name")).toString();
-        for (const QJsonValue& label : object.value(QStringLiteral("labels")).toArray())
-            control.labels << label.toString();
-        control.enabled = object.value(QStringLiteral("enabled")).toBool();
-        controls.append(control);
-    }
-    return controls;
-}
-
-const Control* find(const QList<Control>& controls, const QString& role, const QString& name) {
-    for (const Control& control : controls)
-        if (control.role == role && (control.name == name || control.labels.contains(name)))
-            return &control;
-    return nullptr;
+bool isNamed(const AtspiElement& control) {
+    return !control.name().isEmpty() || !control.labels().isEmpty();
 }
 
 } // namespace
@@ -51,6 +23,8 @@ class tst_SettingsAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(AtspiTree::connect()); }
+
     void everyControl_isNamedOnTheAccessibilityBus() {
         QProcess window;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -63,35 +37,36 @@ private slots:
         QVERIFY(window.waitForReadyRead(10000));
         QVERIFY(window.readLine().contains("ready"));
 
-        QProcess reader;
-        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        reader.start(QStringLiteral("/usr/bin/python3"),
-                     {source(QStringLiteral("/tests/settings/atspi_controls.py")),
-                      QString::number(window.processId())});
-        QVERIFY(reader.waitForFinished(30000));
-        QCOMPARE(reader.exitCode(), 0);
-        const QList<Control> controls = parse(reader.readAllStandardOutput());
+        const auto tree = AtspiTree::ofProcess(window.processId());
+        QVERIFY(tree);
+        QVERIFY(AtspiTree::waitFor([&] { return bool(tree->window(QStringLiteral("Réglages"))); },
+                                   10000));
+        const QList<AtspiElement> controls = tree->focusable();
+        const auto find = [&](const QString& role, const QString& name) {
+            return std::any_of(controls.cbegin(), controls.cend(),
+                               [&](const AtspiElement& control) {
+                                   return control.role() == role && control.isCalled(name);
+                               });
+        };
+
+        QVERIFY(controls.size() >= 12);
+        for (const AtspiElement& control : controls)
+            QVERIFY2(isNamed(control), qPrintable(control.role()));
+
+        const QString combo = QStringLiteral("combo box");
+        QVERIFY(find(combo, QStringLiteral("Langue source")));
+        QVERIFY(find(combo, QStringLiteral("Langue cible")));
+        QVERIFY(find(combo, QStringLiteral("Mode")));
+        QVERIFY(find(QStringLiteral("text"), QStringLiteral("Nom du mode 1")));
+        QVERIFY(find(QStringLiteral("text"), QStringLiteral("Instruction commune 1")));
+        QVERIFY(find(QStringLiteral("push button"), QStringLiteral("Ajouter un mode")));
+        QVERIFY(find(QStringLiteral("push button"), QStringLiteral("Supprimer le mode Message")));
+        QVERIFY(find(QStringLiteral("push button"),
+                     QStringLiteral("Supprimer l'instruction commune 1")));
 
         window.closeWriteChannel();
         if (!window.waitForFinished(5000))
             window.kill();
-
-        QVERIFY(controls.size() >= 12);
-        for (const Control& control : controls)
-            QVERIFY2(!control.name.isEmpty() || !control.labels.isEmpty(),
-                     qPrintable(control.role));
-
-        const QString combo = QStringLiteral("combo box");
-        QVERIFY(find(controls, combo, QStringLiteral("Langue source")));
-        QVERIFY(find(controls, combo, QStringLiteral("Langue cible")));
-        QVERIFY(find(controls, combo, QStringLiteral("Mode")));
-        QVERIFY(find(controls, QStringLiteral("text"), QStringLiteral("Nom du mode 1")));
-        QVERIFY(find(controls, QStringLiteral("text"), QStringLiteral("Instruction commune 1")));
-        QVERIFY(find(controls, QStringLiteral("push button"), QStringLiteral("Ajouter un mode")));
-        QVERIFY(find(controls, QStringLiteral("push button"),
-                     QStringLiteral("Supprimer le mode Message")));
-        QVERIFY(find(controls, QStringLiteral("push button"),
-                     QStringLiteral("Supprimer l'instruction commune 1")));
     }
 };
 

@@ -16,8 +16,10 @@ private slots:
         auto* named = new QComboBox;
         named->setAccessibleName(QStringLiteral("Nom donné"));
         auto* field = new QComboBox;
+        auto* value = new QLabel(QStringLiteral("Clé enregistrée"));
         group.addRow(QStringLiteral("Langue cible"), field);
         group.addRow(QStringLiteral("Langue source"), named);
+        group.addRow(QStringLiteral("État"), value);
 
         QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
                  QStringLiteral("Langue cible"));
@@ -28,7 +30,13 @@ private slots:
                                [w](QLabel* label) { return label->buddy() == w; });
         };
         QVERIFY(buddyOf(field));
-        QCOMPARE(group.rowCount(), 2);
+        // A label field is a value: read as its own text, with the row's title as its label.
+        QAccessibleInterface* valueRead = QAccessible::queryAccessibleInterface(value);
+        QCOMPARE(valueRead->text(QAccessible::Name), QStringLiteral("Clé enregistrée"));
+        const auto titles = valueRead->relations(QAccessible::Label);
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.first().first->text(QAccessible::Name), QStringLiteral("État"));
+        QCOMPARE(group.rowCount(), 3);
     }
 
     void notes_arePlainTextAndHiddenWhenEmpty_data() {

@@ -197,6 +197,61 @@ private slots:
         QCOMPARE(w.fakes.defaults->writtenKeys(), QStringList{SettingsStore::targetLanguageKey});
     }
 
+    // Over AT-SPI an assistive technology chooses by toggling an item of the closed list.
+    void pickers_takeTheItemAnAssistiveTechnologySelects_data() {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("listOpen");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("source language") << "source" << 2 << false << true;
+        QTest::newRow("source divider") << "source" << 1 << false << false;
+        QTest::newRow("target language") << "target" << 0 << false << true;
+        QTest::newRow("edited mode") << "mode" << 1 << false << true;
+        QTest::newRow("open list: the user browsing") << "target" << 0 << true << false;
+    }
+
+    void pickers_takeTheItemAnAssistiveTechnologySelects() {
+        QFETCH(QString, picker);
+        QFETCH(int, row);
+        QFETCH(bool, listOpen);
+        QFETCH(bool, chosen);
+        Window w;
+        w.show();
+        w.fakes.defaults->clearLog();
+        TranslationSection& section = *w.window->translationSection();
+        QComboBox* box = picker == QLatin1String("source") ? section.sourcePicker()
+                         : picker == QLatin1String("target")
+                             ? section.targetPicker()
+                             : w.modeSection().findChild<ModePicker*>();
+        const int before = box->currentIndex();
+        QVERIFY(before != row);
+        if (listOpen)
+            box->showPopup();
+
+        QAccessibleInterface* item =
+            QAccessible::queryAccessibleInterface(box)->child(0)->child(row);
+        QVERIFY(item && item->actionInterface());
+        item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        Window::settle();
+
+        if (picker == QLatin1String("mode")) {
+            QCOMPARE(w.window->viewModel().editedMode().id, w.modeAt(1).id);
+            QCOMPARE(w.modeSection().findChild<ModePicker*>()->currentText(), QStringLiteral("B"));
+            QCOMPARE(w.settings().activeModeID(), w.modeAt(0).id);
+            return;
+        }
+        QCOMPARE(box->currentIndex(), chosen ? row : before);
+        const QString key = picker == QLatin1String("source") ? SettingsStore::sourceLanguageKey
+                                                              : SettingsStore::targetLanguageKey;
+        QCOMPARE(w.fakes.defaults->writtenKeys(), chosen ? QStringList{key} : QStringList{});
+        if (chosen && picker == QLatin1String("source"))
+            QCOMPARE(w.settings().sourceLanguage().code(), box->itemData(row).toString());
+        if (chosen && picker == QLatin1String("target"))
+            QCOMPARE(w.settings().targetLanguageCode(), box->itemData(row).toString());
+        if (listOpen)
+            box->hidePopup();
+    }
+
     void instructionRow_capsPastesAndCountsFrom250() {
         Window w({QStringLiteral("Be brief")});
         w.show();
