@@ -5,6 +5,8 @@
 #include "SettingsWindow.h"
 #include "WindowPresenter.h"
 
+#include <QWidget>
+
 ApplicationScenes::ApplicationScenes(AppModel& model, KeyEventMonitoring& keyEvents,
                                      std::function<bool()> reduceMotion)
     : m_model(model)
@@ -33,4 +35,15 @@ void ApplicationScenes::openOnboarding() {
 void ApplicationScenes::showAtLaunch() {
     if (m_model.needsOnboardingAtLaunch())
         openOnboarding();
+}
+
+void ApplicationScenes::reopen() {
+    if (!isVernelWindowShown()) {
+        m_model.handleReopen();
+        return;
+    }
+    for (const QString& id : {WindowID::settings, WindowID::onboarding}) {
+        if (const QWidget* window = findPresentableWindow(id); window && window->isVisible())
+            m_model.presentWindow(id);
+    }
 }

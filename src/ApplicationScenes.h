@@ -24,6 +24,9 @@ public:
     void openOnboarding();
     // The assistant at launch, when the model says the user needs it.
     void showAtLaunch();
+    // A second launch: with none of Vernel's windows shown, the model decides which one opens;
+    // otherwise nothing opens, and the shown one comes to the front (it may lie behind another).
+    void reopen();
 
 private:
     AppModel& m_model;

@@ -8,12 +8,10 @@
 #include "SystemClock.h"
 #include "TrayIcon.h"
 #include "UnixQuitSignals.h"
-#include "WindowPresenter.h"
 #include "X11Display.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -84,17 +82,8 @@ int main(int argc, char* argv[]) {
 
     scenes.showAtLaunch();
 
-    QObject::connect(&instance, &DBusSingleInstance::reopenRequested, &model, [&model] {
-        if (!isVernelWindowShown()) {
-            model.handleReopen();
-            return;
-        }
-        // Nothing opens, but the shown window comes to the front, as the windows of an
-        // application brought back to the front do: it may lie behind another one.
-        for (const QString& id : {WindowID::settings, WindowID::onboarding})
-            if (const QWidget* window = findPresentableWindow(id); window && window->isVisible())
-                model.presentWindow(id);
-    });
+    QObject::connect(&instance, &DBusSingleInstance::reopenRequested, &model,
+                     [&scenes] { scenes.reopen(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &model,
                      [&model] { model.prepareToQuit(); });
     return QApplication::exec();
