@@ -2,6 +2,7 @@
 
 #include "KeyCodeTable.h"
 #include "Logging.h"
+#include "X11KeyboardMapping.h"
 #include "XcbXkb.h"
 
 #include <QCoreApplication>
@@ -95,8 +96,9 @@ Result<void, HotKeyError> X11HotKeyCenter::installHandlerIfNeeded() {
     }
     m_connection = x11->connection();
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    m_masks = X11ModifierMasks::read(m_connection);
-    m_tapCanceller = XTestModifierTapCanceller::read(m_connection, m_masks);
+    const std::optional<X11KeyboardMapping> mapping = X11KeyboardMapping::fetch(m_connection);
+    m_masks = X11ModifierMasks::read(mapping);
+    m_tapCanceller = XTestModifierTapCanceller::read(m_connection, mapping, m_masks);
     if (!m_tapCanceller.hasXTest())
         qCWarning(lcHotKeys, "Pas de XTest : l'Alt d'un raccourci peut ouvrir le menu de "
                              "l'application en front");
@@ -339,9 +341,10 @@ void X11HotKeyCenter::renewGrabsLater() {
 }
 
 void X11HotKeyCenter::renewGrabs() {
-    const X11ModifierMasks masks = X11ModifierMasks::read(m_connection);
+    const std::optional<X11KeyboardMapping> mapping = X11KeyboardMapping::fetch(m_connection);
+    const X11ModifierMasks masks = X11ModifierMasks::read(mapping);
     // A layout option may give the Ctrl keys another role without moving a modifier.
-    m_tapCanceller = XTestModifierTapCanceller::read(m_connection, masks);
+    m_tapCanceller = XTestModifierTapCanceller::read(m_connection, mapping, masks);
     if (masks == m_masks)
         return;
     for (const Registration& registration : std::as_const(m_registrations))

@@ -1,7 +1,7 @@
 #include "X11ModifierMasks.h"
 
-#include <cstdlib>
-#include <memory>
+#include "X11KeyboardMapping.h"
+
 #include <xcb/xcb.h>
 
 namespace {
@@ -11,8 +11,6 @@ constexpr quint32 altRight = 0xffea;
 constexpr quint32 superLeft = 0xffeb;
 constexpr quint32 superRight = 0xffec;
 constexpr quint32 numLockKey = 0xff7f;
-
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The first of Mod1 to Mod5 that one of the keycodes typing one of `keysyms` is mapped to.
 quint16 modifierBitOf(std::initializer_list<quint32> keysyms,
@@ -44,26 +42,18 @@ quint16 modifierBitOf(std::initializer_list<quint32> keysyms,
 
 } // namespace
 
-X11ModifierMasks X11ModifierMasks::read(xcb_connection_t* connection) {
+X11ModifierMasks X11ModifierMasks::read(const std::optional<X11KeyboardMapping>& mapping) {
     X11ModifierMasks masks;
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const auto modifierCookie = xcb_get_modifier_mapping(connection);
-    const auto keyboardCookie = xcb_get_keyboard_mapping(
-        connection, setup->min_keycode, quint8(setup->max_keycode - setup->min_keycode + 1));
-    Reply<xcb_get_modifier_mapping_reply_t> modifierMapping(
-        xcb_get_modifier_mapping_reply(connection, modifierCookie, nullptr), &std::free);
-    Reply<xcb_get_keyboard_mapping_reply_t> keyboardMapping(
-        xcb_get_keyboard_mapping_reply(connection, keyboardCookie, nullptr), &std::free);
-    if (!modifierMapping || !keyboardMapping)
+    if (!mapping)
         return masks;
-    if (const quint16 alt = modifierBitOf({altLeft, altRight}, *modifierMapping, *keyboardMapping,
-                                          setup->min_keycode))
+    const auto bitOf = [&mapping](std::initializer_list<quint32> keysyms) {
+        return modifierBitOf(keysyms, *mapping->modifiers, *mapping->keyboard, mapping->minKeycode);
+    };
+    if (const quint16 alt = bitOf({altLeft, altRight}))
         masks.alt = alt;
-    if (const quint16 super = modifierBitOf({superLeft, superRight}, *modifierMapping,
-                                            *keyboardMapping, setup->min_keycode))
+    if (const quint16 super = bitOf({superLeft, superRight}))
         masks.super = super;
-    masks.numLock =
-        modifierBitOf({numLockKey}, *modifierMapping, *keyboardMapping, setup->min_keycode);
+    masks.numLock = bitOf({numLockKey});
     return masks;
 }
 

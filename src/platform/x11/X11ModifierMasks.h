@@ -5,7 +5,9 @@
 #include <QList>
 #include <QtGlobal>
 
-struct xcb_connection_t;
+#include <optional>
+
+struct X11KeyboardMapping;
 
 // Which X modifier bits carry Alt, Super and NumLock in the server's current modifier mapping,
 // and the X state a modifier set stands for: command is Ctrl, option Alt, control Super.
@@ -14,8 +16,8 @@ struct X11ModifierMasks {
     quint16 super = 1 << 6; // Mod4
     quint16 numLock = 0;
 
-    // Reads the modifier mapping and the keyboard mapping; the usual bits when a reply fails.
-    static X11ModifierMasks read(xcb_connection_t* connection);
+    // The bits of this mapping; the usual bits without one.
+    static X11ModifierMasks read(const std::optional<X11KeyboardMapping>& mapping);
 
     // The X state of the four members of `modifiers`; other bits are ignored.
     quint16 stateFor(KeyCombination::Modifiers modifiers) const;

@@ -1,10 +1,9 @@
 #include "XTestModifierTapCanceller.h"
 
 #include "Logging.h"
+#include "X11KeyboardMapping.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -14,8 +13,6 @@ constexpr xcb_keysym_t noSymbol = 0;
 constexpr xcb_keysym_t controlLeft = 0xffe3;
 constexpr xcb_keysym_t controlRight = 0xffe4;
 constexpr int controlRow = 2;
-
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 bool isDown(const xcb_query_keymap_reply_t& keymap, quint8 keycode) {
     return (keymap.keys[keycode / 8] & (1 << (keycode % 8))) != 0;
@@ -75,27 +72,19 @@ ControlKeys controlKeysOf(const xcb_get_keyboard_mapping_reply_t& mapping,
 
 } // namespace
 
-XTestModifierTapCanceller XTestModifierTapCanceller::read(xcb_connection_t* connection,
-                                                          const X11ModifierMasks& masks) {
+XTestModifierTapCanceller
+XTestModifierTapCanceller::read(xcb_connection_t* connection,
+                                const std::optional<X11KeyboardMapping>& mapping,
+                                const X11ModifierMasks& masks) {
     XTestModifierTapCanceller canceller;
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
     canceller.m_hasXTest = xtest && xtest->present;
-    if (!canceller.m_hasXTest)
+    if (!canceller.m_hasXTest || !mapping)
         return canceller;
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const auto modifierCookie = xcb_get_modifier_mapping(connection);
-    const auto keyboardCookie = xcb_get_keyboard_mapping(
-        connection, setup->min_keycode, quint8(setup->max_keycode - setup->min_keycode + 1));
-    Reply<xcb_get_modifier_mapping_reply_t> modifierMapping(
-        xcb_get_modifier_mapping_reply(connection, modifierCookie, nullptr), &std::free);
-    Reply<xcb_get_keyboard_mapping_reply_t> keyboardMapping(
-        xcb_get_keyboard_mapping_reply(connection, keyboardCookie, nullptr), &std::free);
-    if (!modifierMapping || !keyboardMapping)
-        return canceller;
-    canceller.m_altKeys = rowKeys(*modifierMapping, masks.alt);
-    canceller.m_superKeys = rowKeys(*modifierMapping, masks.super);
-    const ControlKeys control = controlKeysOf(*keyboardMapping, setup->min_keycode);
-    canceller.m_controlKeys = rowKeys(*modifierMapping, 1 << controlRow) + control.typingControl;
+    canceller.m_altKeys = rowKeys(*mapping->modifiers, masks.alt);
+    canceller.m_superKeys = rowKeys(*mapping->modifiers, masks.super);
+    const ControlKeys control = controlKeysOf(*mapping->keyboard, mapping->minKeycode);
+    canceller.m_controlKeys = rowKeys(*mapping->modifiers, 1 << controlRow) + control.typingControl;
     canceller.m_plainControlKeys = control.plain;
     return canceller;
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+struct X11KeyboardMapping;
 struct xcb_connection_t;
 struct xcb_query_keymap_reply_t;
 
@@ -18,8 +19,9 @@ struct xcb_query_keymap_reply_t;
 // switch groups is never sent.
 class XTestModifierTapCanceller {
 public:
-    // Reads the modifier mapping and the keyboard mapping; sends nothing without XTest.
+    // The keys of this mapping; sends nothing without XTest or without a mapping.
     static XTestModifierTapCanceller read(xcb_connection_t* connection,
+                                          const std::optional<X11KeyboardMapping>& mapping,
                                           const X11ModifierMasks& masks);
 
     // The Ctrl key to press and release with these keys down after a press of a hot key with
