@@ -219,6 +219,16 @@ Result<std::optional<QString>, KeychainError> decoded(SecretValue* value) {
     return std::optional<QString>(std::move(key));
 }
 
+// The items that name the key, for a change: one of them locked refuses the whole change.
+std::optional<KeychainError> openForChange(Session& session, std::shared_ptr<void>& connection,
+                                           ItemList& found) {
+    if (auto error = session.open(connection, found))
+        return error;
+    if (found.anyLocked())
+        return statusError(SecretServiceKeyStore::statusLocked);
+    return std::nullopt;
+}
+
 } // namespace
 
 SecretServiceKeyStore::SecretServiceKeyStore(QString service, QString account,
@@ -311,10 +321,8 @@ Result<void, KeychainError> SecretServiceKeyStore::saveOnce(const QString& key,
                                                             const Deadline& deadline) {
     Session session(m_service, m_account, deadline.cancellable());
     ItemList found;
-    if (auto error = session.open(m_connection, found))
+    if (auto error = openForChange(session, m_connection, found))
         return fail(*error);
-    if (found.anyLocked())
-        return fail(statusError(statusLocked));
 
     const QByteArray utf8 = key.toUtf8();
     std::unique_ptr<SecretValue, ValueUnref> value(
@@ -343,10 +351,8 @@ Result<void, KeychainError> SecretServiceKeyStore::remove() {
 Result<void, KeychainError> SecretServiceKeyStore::removeOnce(const Deadline& deadline) {
     Session session(m_service, m_account, deadline.cancellable());
     ItemList found;
-    if (auto error = session.open(m_connection, found))
+    if (auto error = openForChange(session, m_connection, found))
         return fail(*error);
-    if (found.anyLocked())
-        return fail(statusError(statusLocked));
     for (auto* node = found.items; node; node = node->next) {
         GError* error = nullptr;
         if (!secret_item_delete_sync(SECRET_ITEM(node->data), session.cancellable(), &error))

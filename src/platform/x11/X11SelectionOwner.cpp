@@ -138,14 +138,7 @@ bool X11SelectionOwner::take(const Targets& targets, xcb_timestamp_t time) {
     m_targets = intern(targets);
     xcb_connection_t* c = m_connection->get();
     xcb_set_selection_owner(c, m_window, m_selection, time);
-    const auto owner = xcb_get_selection_owner(c, m_selection);
-    becameOwner(time, owner.sequence);
-    auto answer = reply(xcb_get_selection_owner_reply(c, owner, nullptr));
-    m_owns = answer && answer->owner == m_window;
-    if (!m_owns)
-        m_targets.clear();
-    m_connection->handleEvents();
-    return m_owns;
+    return confirmOwnership(time);
 }
 
 bool X11SelectionOwner::takeOver(const Targets& targets, xcb_timestamp_t time,
@@ -160,6 +153,12 @@ bool X11SelectionOwner::takeOver(const Targets& targets, xcb_timestamp_t time,
     if (before && (before->owner == previousOwner || before->owner == XCB_NONE))
         xcb_set_selection_owner(c, m_window, m_selection, time);
     xcb_ungrab_server(c);
+    return confirmOwnership(time);
+}
+
+// Whether the server now names our window as the owner; the targets go when it does not.
+bool X11SelectionOwner::confirmOwnership(xcb_timestamp_t time) {
+    xcb_connection_t* c = m_connection->get();
     const auto owner = xcb_get_selection_owner(c, m_selection);
     becameOwner(time, owner.sequence);
     auto answer = reply(xcb_get_selection_owner_reply(c, owner, nullptr));

@@ -79,6 +79,7 @@ private:
     };
 
     QList<Target> intern(const Targets& targets);
+    bool confirmOwnership(xcb_timestamp_t time);
     void becameOwner(xcb_timestamp_t time, unsigned int ownerRequest);
     void handle(const xcb_generic_event_t& event);
     void serve(const xcb_selection_request_event_t& request);
