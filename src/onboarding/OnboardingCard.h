@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// A raised rounded panel that fills the space it is offered, its content at the top left.
+class OnboardingCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes `content`, inset by `padding` on every edge.
+    OnboardingCard(int padding, QWidget* content, QWidget* parent = nullptr);
+
+    static constexpr qreal cornerRadius = 20;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
