@@ -8,6 +8,7 @@
 #include "OnboardingCard.h"
 #include "OnboardingIconTile.h"
 #include "OnboardingLinkButton.h"
+#include "OnboardingScrollArea.h"
 #include "OnboardingStatusText.h"
 #include "OnboardingStepLayout.h"
 #include "OnboardingStyle.h"
@@ -142,11 +143,11 @@ OnboardingAPIKeyStep::OnboardingAPIKeyStep(APIKeySetup& setup, OpenURL openURL,
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
+    layout->addWidget(new OnboardingScrollArea(
         new OnboardingStepLayout(tr("Relier votre compte DeepL"),
                                  tr("Votre clé API reste dans le trousseau de clés de votre "
                                     "session et n'est envoyée qu'à DeepL."),
-                                 content));
+                                 content)));
 
     APIKeyEntryModel& entry = m_model->entry();
     connect(m_keyField, &QLineEdit::textEdited, &entry, &APIKeyEntryModel::setDraftKey);

@@ -7,6 +7,7 @@
 #include "OnboardingIconTile.h"
 #include "OnboardingLinkButton.h"
 #include "OnboardingPermissionsStepModel.h"
+#include "OnboardingScrollArea.h"
 #include "OnboardingStatusText.h"
 #include "OnboardingStepLayout.h"
 #include "OnboardingStyle.h"
@@ -89,9 +90,10 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(AppModel& model, const QStr
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new OnboardingStepLayout(
+    layout->addWidget(new OnboardingScrollArea(new OnboardingStepLayout(
         tr("Autoriser Vernel"),
-        tr("Un seul accès est indispensable pour lire votre sélection et la remplacer."), content));
+        tr("Un seul accès est indispensable pour lire votre sélection et la remplacer."),
+        content)));
 
     connect(m_model, &OnboardingPermissionsStepModel::changed, this,
             &OnboardingPermissionsStep::refresh);

@@ -4,6 +4,7 @@
 #include "OnboardingCard.h"
 #include "OnboardingKeycaps.h"
 #include "OnboardingRowButton.h"
+#include "OnboardingScrollArea.h"
 #include "OnboardingShortcutStepModel.h"
 #include "OnboardingStatusText.h"
 #include "OnboardingStepLayout.h"
@@ -57,11 +58,11 @@ OnboardingShortcutStep::OnboardingShortcutStep(AppModel& model, KeyEventMonitori
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(new OnboardingStepLayout(
+    page->addWidget(new OnboardingScrollArea(new OnboardingStepLayout(
         tr("Votre raccourci"),
         tr("Sélectionnez un texte dans n'importe quelle app, puis appuyez sur ce raccourci : il "
            "est aussitôt remplacé par sa traduction."),
-        new OnboardingCard(28, content)));
+        new OnboardingCard(28, content))));
 
     connect(m_capsButton, &QAbstractButton::clicked, m_model,
             &OnboardingShortcutStepModel::toggleRecording);

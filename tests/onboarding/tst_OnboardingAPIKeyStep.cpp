@@ -13,7 +13,10 @@
 #include "OnboardingWindow.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -257,6 +260,31 @@ private slots:
         QTest::mouseClick(&f.page().skipLink(), Qt::LeftButton);
         QCOMPARE(f.window->flow().step(), OnboardingStep::shortcut);
         QVERIFY(f.window->flow().isMovingForward());
+    }
+
+    // With large text the page is taller than the window: it scrolls, every text whole, and the
+    // control that takes the focus comes into view.
+    void largeText_scrollsRatherThanCutting() {
+        const QFont font = QApplication::font();
+        QFont large = font;
+        large.setPointSizeF(font.pointSizeF() * 1.5);
+        QApplication::setFont(large);
+        auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+        Fixture f;
+        QVERIFY(f.show());
+        for (QLabel* label : f.page().findChildren<QLabel*>()) {
+            if (label->isVisible() && label->wordWrap())
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(label->text()));
+        }
+        OnboardingLinkButton& skip = f.page().skipLink();
+        auto visible = [&] {
+            const QRect shown = skip.visibleRegion().boundingRect();
+            return shown.height() == skip.height();
+        };
+        QVERIFY(!visible());
+        skip.setFocus(Qt::TabFocusReason);
+        QVERIFY(visible());
     }
 
     void helpCards_readAsNumberedSteps() {
