@@ -28,7 +28,6 @@ OnboardingButton::OnboardingButton(const QString& title, Kind kind, QWidget* par
     setFont(OnboardingStyle::font(OnboardingStyle::TextStyle::body,
                                   kind == Kind::prominent ? QFont::DemiBold : QFont::Normal));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void OnboardingButton::setMinimumCapsuleWidth(int width) {

@@ -14,7 +14,6 @@ OnboardingRowButton::OnboardingRowButton(QWidget* content, const QString& access
     OnboardingAccessibility::install();
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
