@@ -18,7 +18,6 @@ constexpr int ringMargin = 3;
 OnboardingSwitch::OnboardingSwitch(const QString& accessibleName, QWidget* parent)
     : QCheckBox(parent) {
     setAccessibleName(accessibleName);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
