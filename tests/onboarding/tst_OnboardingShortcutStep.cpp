@@ -43,6 +43,7 @@ struct Fixture {
     FakeAppServices fakes;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<OnboardingWindow> window;
+    bool reduceMotion = true;
 
     explicit Fixture(const KeyCombination& stored = altT, bool refusedAtLaunch = false) {
         fakes.keyboardLayout->setCharacter(40, QStringLiteral("k"));
@@ -52,7 +53,7 @@ struct Fixture {
         model = std::make_unique<AppModel>(fakes.take());
         model->start();
         window = std::make_unique<OnboardingWindow>(
-            *model, *fakes.keyboardLayout, fakes.keyEvents, [] { return true; }, [] {});
+            *model, *fakes.keyboardLayout, fakes.keyEvents, [this] { return reduceMotion; }, [] {});
     }
     bool show() {
         window->show();
@@ -226,8 +227,8 @@ private slots:
         QTest::newRow("Annuler") << "cancel";
         QTest::newRow("the caps again") << "caps";
         QTest::newRow("another window in front") << "deactivate";
-        QTest::newRow("Continuer") << "continue";
-        QTest::newRow("Retour") << "back";
+        QTest::newRow("Continuer, the page still sliding away") << "continue";
+        QTest::newRow("Retour, the page still sliding away") << "back";
         QTest::newRow("the window closed") << "close";
     }
 
@@ -239,6 +240,7 @@ private slots:
         QVERIFY(f.step().isRecording());
         QVERIFY(f.model->hotKeys().isSuspended());
         OnboardingShortcutStep* page = f.page();
+        f.reduceMotion = how != QLatin1String("continue") && how != QLatin1String("back");
         QWidget other;
         if (how == QLatin1String("escape"))
             QVERIFY(f.fakes.keyEvents.keyDown(escape));
@@ -258,6 +260,8 @@ private slots:
         if (how == QLatin1String("close"))
             f.window->close();
 
+        if (!f.reduceMotion)
+            QVERIFY(f.window->isSliding() && page->isVisible());
         QCOMPARE(f.fakes.keyEvents.liveMonitors(), 0);
         QVERIFY(!f.model->hotKeys().isSuspended());
         QCOMPARE(f.stored(), ctrlShiftF5);
