@@ -24,6 +24,12 @@ OnboardingCard::OnboardingCard(int padding, QWidget* content, QWidget* parent)
     setGraphicsEffect(shadow);
 }
 
+void OnboardingCard::setContentFillsHeight(bool fills) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setStretch(0, fills ? 1 : 0);
+    column->setStretch(1, fills ? 0 : 1);
+}
+
 void OnboardingCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

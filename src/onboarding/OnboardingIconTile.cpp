@@ -16,6 +16,11 @@ OnboardingIconTile::OnboardingIconTile(const QString& symbol, qreal side, QWidge
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void OnboardingIconTile::setFill(const QColor& fill) {
+    m_fill = fill;
+    update();
+}
+
 QSize OnboardingIconTile::sizeHint() const {
     const int side = OnboardingStyle::scaled(m_side);
     return {side, side};
@@ -30,7 +35,7 @@ void OnboardingIconTile::paintEvent(QPaintEvent*) {
     // The corners stay in proportion at every text size.
     QPainterPath shape;
     shape.addRoundedRect(tile, side * 0.27, side * 0.27);
-    painter.fillPath(shape, OnboardingStyle::tint(palette()));
+    painter.fillPath(shape, m_fill.isValid() ? m_fill : OnboardingStyle::tint(palette()));
 
     const qreal glyph =
         QFontMetricsF(OnboardingStyle::font(OnboardingStyle::TextStyle::title2)).height();

@@ -12,6 +12,8 @@ public:
     explicit OnboardingIconTile(const QString& symbol, qreal side = 44, QWidget* parent = nullptr);
 
     const QString& symbol() const { return m_symbol; }
+    // The tile's colour in place of the accent colour; an invalid colour brings the accent back.
+    void setFill(const QColor& fill);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -21,4 +23,5 @@ protected:
 private:
     QString m_symbol;
     qreal m_side;
+    QColor m_fill;
 };

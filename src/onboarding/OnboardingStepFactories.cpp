@@ -1,34 +1,20 @@
 #include "OnboardingStepFactories.h"
 
 #include "APIKeySetup.h"
-#include "AccessibilityPermission.h"
 #include "AppModel.h"
-#include "OnboardingButton.h"
+#include "OnboardingAPIKeyStep.h"
 #include "OnboardingFlowModel.h"
+#include "OnboardingPermissionsStep.h"
 #include "OnboardingReadyStep.h"
+#include "OnboardingShortcutStep.h"
+#include "OnboardingShortcutStepModel.h"
 #include "OnboardingStepContext.h"
-#include "OnboardingStepLayout.h"
 #include "OnboardingWelcomeStep.h"
-
-#include <QCoreApplication>
-#include <QHBoxLayout>
 
 namespace {
 
 OnboardingReadyStep::Shortcut readyShortcut(const OnboardingStepContext& context) {
     return {context.model.shortcutDisplay(), context.shortcutCaps()};
-}
-
-// A page with only its header and, below it, one centred button.
-QWidget* headerWithButton(const QString& title, const QString& message, OnboardingButton* button) {
-    QWidget* content = nullptr;
-    if (button) {
-        content = new QWidget;
-        auto* layout = new QHBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-    }
-    return new OnboardingStepLayout(title, message, content);
 }
 
 } // namespace
@@ -59,52 +45,29 @@ QWidget* OnboardingStepFactories::welcome(const OnboardingStepContext& context) 
     return page;
 }
 
-// Until the permission card and its optional companions are built here: the header, and the
-// request, so that the assistant can be walked through.
 QWidget* OnboardingStepFactories::permissions(const OnboardingStepContext& context) {
     AppModel* model = &context.model;
-    auto* request =
-        new OnboardingButton(QCoreApplication::translate("OnboardingStepFactories", "Autoriser…"),
-                             OnboardingButton::Kind::prominent);
-    QObject::connect(request, &QAbstractButton::clicked, request, [model] {
-        model->permission().request();
-        if (const QUrl& settings = AccessibilityPermission::settingsURL(); !settings.isEmpty())
-            model->openURL(settings);
-    });
-    model->permission().startMonitoring();
-    return headerWithButton(
-        QCoreApplication::translate("OnboardingStepFactories", "Autoriser Vernel"),
-        QCoreApplication::translate(
-            "OnboardingStepFactories",
-            "Un seul accès est indispensable pour lire votre sélection et la remplacer."),
-        request);
+    auto* page = new OnboardingPermissionsStep(*model, model->shortcutDisplay());
+    QObject::connect(model, &AppModel::shortcutDisplayChanged, page,
+                     [page, model] { page->setShortcut(model->shortcutDisplay()); });
+    return page;
 }
 
-// Until the key card and the help cards are built here: the header, and the way past the step.
 QWidget* OnboardingStepFactories::apiKey(const OnboardingStepContext& context) {
+    AppModel* model = &context.model;
     OnboardingFlowModel* flow = &context.flow;
-    auto* later = new OnboardingButton(
-        QCoreApplication::translate("OnboardingStepFactories", "Configurer plus tard"),
-        OnboardingButton::Kind::standard);
-    QObject::connect(later, &QAbstractButton::clicked, later, [flow] { flow->skipAPIKey(); });
-    return headerWithButton(
-        QCoreApplication::translate("OnboardingStepFactories", "Relier votre compte DeepL"),
-        QCoreApplication::translate(
-            "OnboardingStepFactories",
-            "Votre clé API reste dans le trousseau de clés de votre session et n'est "
-            "envoyée qu'à DeepL."),
-        flow->keySetup().hasStoredKey() ? nullptr : later);
+    return new OnboardingAPIKeyStep(
+        flow->keySetup(), [model](const QUrl& url) { model->openURL(url); },
+        [flow] { flow->skipAPIKey(); });
 }
 
-// Until the recorder's card is built here: the header.
-QWidget* OnboardingStepFactories::shortcut(const OnboardingStepContext&) {
-    return headerWithButton(
-        QCoreApplication::translate("OnboardingStepFactories", "Votre raccourci"),
-        QCoreApplication::translate(
-            "OnboardingStepFactories",
-            "Sélectionnez un texte dans n'importe quelle app, puis appuyez sur ce "
-            "raccourci : il est aussitôt remplacé par sa traduction."),
-        nullptr);
+QWidget* OnboardingStepFactories::shortcut(const OnboardingStepContext& context) {
+    auto* page =
+        new OnboardingShortcutStep(context.model, context.keyEvents, context.keyboardLayout);
+    // Any move leaves the step: a recording ends before the page has slid away.
+    QObject::connect(&context.flow, &OnboardingFlowModel::stepChanged, page,
+                     [page] { page->model().endRecording(); });
+    return page;
 }
 
 QWidget* OnboardingStepFactories::ready(const OnboardingStepContext& context) {

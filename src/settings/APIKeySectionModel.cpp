@@ -11,43 +11,29 @@ APIKeySectionModel::APIKeySectionModel(AppModel& model, QObject* parent)
         // Not kept: its outcome shows through the catalog.
         catalog.refresh();
     }) {
-    connect(&m_setup, &APIKeySetup::stateChanged, this, &APIKeySectionModel::stateChanged);
     connect(&m_setup, &APIKeySetup::hasStoredKeyChanged, this,
             &APIKeySectionModel::storedKeyChanged);
-    stateChanged();
+    connect(&m_entry, &APIKeyEntryModel::draftKeyChanged, this,
+            &APIKeySectionModel::draftKeyChanged);
+    connect(&m_entry, &APIKeyEntryModel::isVerifyingChanged, this,
+            &APIKeySectionModel::isVerifyingChanged);
+    connect(&m_entry, &APIKeyEntryModel::canSaveChanged, this, &APIKeySectionModel::canSaveChanged);
+    connect(&m_entry, &APIKeyEntryModel::messageChanged, this, &APIKeySectionModel::messageChanged);
+    connect(&m_entry, &APIKeyEntryModel::saved, this, &APIKeySectionModel::keySaved);
 }
 
 APIKeySectionModel::~APIKeySectionModel() {
     m_usageLoad.cancel();
 }
 
-void APIKeySectionModel::setDraftKey(const QString& draftKey) {
-    if (draftKey == m_draftKey)
-        return;
-    m_draftKey = draftKey;
-    emit draftKeyChanged();
-    updateCanSave();
-}
-
-void APIKeySectionModel::save() {
-    const QString key = m_draftKey.trimmed();
-    if (key.isEmpty() || m_isVerifying)
-        return;
-    runSave(this, key);
-}
-
-QCoro::Task<> APIKeySectionModel::runSave(QPointer<APIKeySectionModel> self, QString key) {
-    const bool saved = co_await self->m_setup.verifyAndSave(key);
-    if (!self || !saved)
-        co_return;
-    self->setDraftKey({});
-    const APIKeySetup::State state = self->m_setup.state();
+void APIKeySectionModel::keySaved() {
+    const APIKeySetup::State state = m_setup.state();
     if (state.kind() == APIKeySetup::State::Kind::saved) {
         // The new key's own figures: whatever an older load brings back is stale now.
-        self->stopUsageLoad();
-        self->setUsage(state.usage());
+        stopUsageLoad();
+        setUsage(state.usage());
     } else {
-        self->reloadUsage();
+        reloadUsage();
     }
 }
 
@@ -107,22 +93,6 @@ void APIKeySectionModel::setUsage(const std::optional<DeepLUsage>& usage) {
     emit usageChanged();
 }
 
-void APIKeySectionModel::stateChanged() {
-    const APIKeySetup::State state = m_setup.state();
-    const bool verifying = state.kind() == APIKeySetup::State::Kind::verifying;
-    if (verifying != m_isVerifying) {
-        m_isVerifying = verifying;
-        emit isVerifyingChanged();
-    }
-    const QString message =
-        state.kind() == APIKeySetup::State::Kind::failed ? state.message() : QString();
-    if (message != m_message) {
-        m_message = message;
-        emit messageChanged();
-    }
-    updateCanSave();
-}
-
 void APIKeySectionModel::storedKeyChanged() {
     // Whatever was known or is being fetched belonged to a key that is gone.
     if (!m_setup.hasStoredKey()) {
@@ -130,12 +100,4 @@ void APIKeySectionModel::storedKeyChanged() {
         setUsage(std::nullopt);
     }
     emit hasStoredKeyChanged();
-}
-
-void APIKeySectionModel::updateCanSave() {
-    const bool canSave = !m_draftKey.trimmed().isEmpty() && !m_isVerifying;
-    if (canSave == m_canSave)
-        return;
-    m_canSave = canSave;
-    emit canSaveChanged();
 }

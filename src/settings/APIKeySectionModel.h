@@ -1,5 +1,6 @@
 #pragma once
 
+#include "APIKeyEntryModel.h"
 #include "APIKeySetup.h"
 #include "CancellationToken.h"
 #include "DeepLUsage.h"
@@ -32,19 +33,19 @@ public:
 
     APIKeySetup& setup() { return m_setup; }
 
-    QString draftKey() const { return m_draftKey; }
-    void setDraftKey(const QString& draftKey);
+    QString draftKey() const { return m_entry.draftKey(); }
+    void setDraftKey(const QString& draftKey) { m_entry.setDraftKey(draftKey); }
     bool hasStoredKey() const { return m_setup.hasStoredKey(); }
-    bool isVerifying() const { return m_isVerifying; }
+    bool isVerifying() const { return m_entry.isVerifying(); }
     // A draft that is not blank, and no verification under way.
-    bool canSave() const { return m_canSave; }
+    bool canSave() const { return m_entry.canSave(); }
     // The failure of the last verification, save, deletion or read; empty otherwise.
-    QString message() const { return m_message; }
+    QString message() const { return m_entry.message(); }
     // The last usage obtained for the stored key; absent while none is known.
     const std::optional<DeepLUsage>& usage() const { return m_usage; }
 
     // Verifies and saves the trimmed draft; does nothing for a blank one.
-    void save();
+    void save() { m_entry.save(); }
     // Removes the stored key (the user has confirmed) and forgets its usage at once.
     void deleteKey();
     // Shown: re-reads whether a key is stored and loads its usage. Hidden: stops loading.
@@ -66,22 +67,17 @@ signals:
     void usageChanged();
 
 private:
-    static QCoro::Task<> runSave(QPointer<APIKeySectionModel> self, QString key);
+    void keySaved();
     static QCoro::Task<> loadUsage(QPointer<APIKeySectionModel> self, int revision,
                                    CancellationToken token);
     void stopUsageLoad();
     void setUsage(const std::optional<DeepLUsage>& usage);
-    void stateChanged();
     void storedKeyChanged();
-    void updateCanSave();
 
     APIKeyStore& m_store;
     APIKeyVerifying& m_verifier;
     APIKeySetup m_setup;
-    QString m_draftKey;
-    bool m_isVerifying = false;
-    bool m_canSave = false;
-    QString m_message;
+    APIKeyEntryModel m_entry{m_setup};
     std::optional<DeepLUsage> m_usage;
     bool m_isShown = false;
     int m_usageRevision = 0;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -75,8 +76,8 @@ struct Fixture {
         const auto* label = window->page()->findChild<QLabel*>(QStringLiteral("message"));
         return label ? label->text() : QString();
     }
-    OnboardingButton* button(const QString& text) const {
-        for (auto* button : window->page()->findChildren<OnboardingButton*>())
+    QPushButton* button(const QString& text) const {
+        for (auto* button : window->page()->findChildren<QPushButton*>())
             if (button->text() == text)
                 return button;
         return nullptr;
@@ -213,11 +214,14 @@ private slots:
 
         QTest::newRow("welcome") << true << "" << QStringList{"Commencer"};
         QTest::newRow("permissions, not granted yet")
-            << false << "advance" << QStringList{"Autoriser…", "Retour"};
+            << false << "advance" << QStringList{"Autoriser…", "Ouverture de session", "Retour"};
         QTest::newRow("key") << false << "advance advance"
-                             << QStringList{"Configurer plus tard", "Retour"};
+                             << QStringList{"Clé API", "www.deepl.com", "Mes clés API",
+                                            "Configurer plus tard", "Retour"};
         QTest::newRow("shortcut") << false << "advance advance skip"
-                                  << QStringList{"Continuer", "Retour"};
+                                  << QStringList{"Continuer",
+                                                 "Raccourci de Traduire et remplacer la sélection",
+                                                 "Retour"};
         QTest::newRow("ready") << true << "advance advance advance advance"
                                << QStringList{"Commencer à traduire", "Ouvrir les Réglages",
                                               "Retour"};
@@ -243,7 +247,9 @@ private slots:
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
             QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(focus);
-            QCOMPARE(interface->role(), QAccessible::Button);
+            QVERIFY(QList<QAccessible::Role>(
+                        {QAccessible::Button, QAccessible::CheckBox, QAccessible::EditableText})
+                        .contains(interface->role()));
             visited << interface->text(QAccessible::Name);
             f.pressOnFocus(Qt::Key_Tab);
         }
