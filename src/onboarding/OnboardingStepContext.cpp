@@ -2,7 +2,6 @@
 
 #include "AppModel.h"
 #include "SettingsStore.h"
-#include "ShortcutRecorder.h"
 #include "WindowPresenter.h"
 
 QStringList OnboardingStepContext::shortcutCaps() const {
@@ -12,16 +11,4 @@ QStringList OnboardingStepContext::shortcutCaps() const {
 void OnboardingStepContext::showSettings() const {
     openSettings();
     model.presentWindow(WindowID::settings);
-}
-
-std::unique_ptr<ShortcutRecorder>
-OnboardingStepContext::makeShortcutRecorder(QObject* parent) const {
-    AppModel* appModel = &model;
-    return std::make_unique<ShortcutRecorder>(
-        keyEvents, [appModel] { appModel->beginShortcutRecording(); },
-        [appModel] { appModel->endShortcutRecording(); },
-        [appModel](const KeyCombination& combination) {
-            return appModel->applyShortcut(combination);
-        },
-        parent);
 }

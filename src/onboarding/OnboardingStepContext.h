@@ -9,7 +9,6 @@ class AppModel;
 class KeyEventMonitoring;
 class KeyboardLayoutProviding;
 class OnboardingFlowModel;
-class ShortcutRecorder;
 class QObject;
 
 // What a step's page is built from: the application model, the assistant's navigation and key
@@ -27,7 +26,4 @@ struct OnboardingStepContext {
     QStringList shortcutCaps() const;
     // Opens Settings and brings its window to the front.
     void showSettings() const;
-    // A recorder that is not recording yet, whose recording holds off the global shortcut and
-    // whose result goes to the model, which judges, registers and stores it.
-    std::unique_ptr<ShortcutRecorder> makeShortcutRecorder(QObject* parent = nullptr) const;
 };

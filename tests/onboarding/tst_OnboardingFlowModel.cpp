@@ -3,7 +3,7 @@
 #include "AppModel.h"
 #include "FakeAppServices.h"
 #include "FakeGate.h"
-#include "FakeKeyEventMonitoring.h"
+#include "FakeKeyEventMonitor.h"
 #include "HotKeyController.h"
 #include "OnboardingFlowModel.h"
 #include "OnboardingStepContext.h"
@@ -241,36 +241,6 @@ private slots:
         f.flow->keySetup().deleteKey();
         QCOMPARE(f.flow->primaryTitle(), QStringLiteral("Terminé"));
         QCOMPARE(titles.size(), 1);
-    }
-
-    // The shortcut step's recorder holds off the global shortcut while it records and hands what
-    // it records to the model.
-    void shortcutRecorder_recordsThroughTheModel() {
-        Fixture f(true, true);
-        FakeKeyEventMonitoring keyEvents;
-        const OnboardingStepContext context{*f.model, *f.flow, *f.fakes.keyboardLayout, keyEvents,
-                                            [] {}};
-        const auto recorder = context.makeShortcutRecorder();
-        QVERIFY(!recorder->isRecording());
-
-        recorder->begin();
-        QVERIFY(f.model->hotKeys().isSuspended());
-        QVERIFY(keyEvents.isWatching());
-        const KeyCombination::Modifiers ctrlShift =
-            KeyCombination::Modifiers::command | KeyCombination::Modifiers::shift;
-        QVERIFY(keyEvents.send({MonitoredKeyEvent::Type::keyDown, 96, false, ctrlShift}));
-        QVERIFY(!recorder->isRecording());
-        QVERIFY(!f.model->hotKeys().isSuspended());
-        QCOMPARE(recorder->rejection(), std::nullopt);
-        QCOMPARE(f.model->settings().translateShortcut(), (KeyCombination{96, ctrlShift}));
-
-        // Ctrl+C belongs to the applications: refused, and the shortcut stays.
-        recorder->begin();
-        keyEvents.send(
-            {MonitoredKeyEvent::Type::keyDown, 8, false, KeyCombination::Modifiers::command});
-        QCOMPARE(recorder->rejection(), ShortcutRejection::usedByApps());
-        QCOMPARE(f.model->settings().translateShortcut(), (KeyCombination{96, ctrlShift}));
-        QVERIFY(!f.model->hotKeys().isSuspended());
     }
 };
 

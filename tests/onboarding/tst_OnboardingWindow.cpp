@@ -1,7 +1,7 @@
 #include "APIKeySetup.h"
 #include "AppModel.h"
 #include "FakeAppServices.h"
-#include "FakeKeyEventMonitoring.h"
+#include "FakeKeyEventMonitor.h"
 #include "OnboardingBottomBar.h"
 #include "OnboardingButton.h"
 #include "OnboardingCard.h"
@@ -42,7 +42,7 @@ QString accessibleName(QObject* object) {
 // The assistant's window over a started model whose accessibility and key the test chooses.
 struct Fixture {
     FakeAppServices fakes;
-    FakeKeyEventMonitoring keyEvents;
+    FakeKeyEventMonitor keyEvents;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<OnboardingWindow> window;
     bool reduceMotion = true;

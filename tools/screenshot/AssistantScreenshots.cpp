@@ -4,15 +4,15 @@
 
 #include "AppModel.h"
 #include "FakeAppServices.h"
-#include "FakeKeyEventMonitoring.h"
+#include "FakeKeyEventMonitor.h"
 #include "OnboardingFlowModel.h"
 #include "OnboardingWindow.h"
+#include "PreviewPalette.h"
 #include "WindowPresenter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QPalette>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -20,25 +20,6 @@
 #include <functional>
 
 namespace {
-
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(0x2d, 0x2d, 0x2f);
-    const QColor text(0xec, 0xec, 0xec);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(0x1f, 0x1f, 0x21));
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    QColor placeholder = text;
-    placeholder.setAlpha(128);
-    palette.setColor(QPalette::PlaceholderText, placeholder);
-    return palette;
-}
 
 struct Page {
     QString name;
@@ -53,7 +34,7 @@ bool save(const Page& page, const QString& folder) {
     if (!page.hasKey)
         fakes.keyStore->key.reset();
     AppModel model(fakes.take());
-    FakeKeyEventMonitoring keyEvents;
+    FakeKeyEventMonitor keyEvents;
     OnboardingWindow window(
         model, *fakes.keyboardLayout, keyEvents, [] { return true; }, [] {});
     window.show();
@@ -93,7 +74,7 @@ int main(int argc, char* argv[]) {
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (parser.isSet(dark))
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(previewDarkPalette());
     if (parser.isSet(fontSize)) {
         QFont font = QApplication::font();
         font.setPointSizeF(parser.value(fontSize).toDouble());
