@@ -450,10 +450,6 @@ AtspiFocusedText::applicationOf(qint32 processIdentifier) {
         if (record->root)
             return record;
     }
-    if (std::shared_ptr<Application> found = scanDesktopFor(processIdentifier))
-        return found;
-    // An application that started since libatspi last listed the desktop's children.
-    m_desktop->cached_properties &= ~guint(ATSPI_CACHE_CHILDREN);
     return scanDesktopFor(processIdentifier);
 }
 
@@ -532,6 +528,8 @@ std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 proces
     if (!element && application && States::of(application->root.get()).has(ATSPI_STATE_DEFUNCT)) {
         m_byProcess.remove(processIdentifier);
         application->root = {};
+        // Its successor may be missing from the desktop's children as libatspi kept them.
+        m_desktop->cached_properties &= ~guint(ATSPI_CACHE_CHILDREN);
         if ((application = applicationOf(processIdentifier)))
             element = search(*application, timeoutMs);
     }
@@ -590,14 +588,23 @@ bool AtspiFocusedText::isTerminal(const FocusedTextElement& element) {
     return handle && handle->role == ATSPI_ROLE_TERMINAL;
 }
 
-// Three requests: how many selections, the first one, and the text up to its end (which the
-// range in UTF-16 units needs).
+// Two requests: the first selection, and the text up to its end (which the range in UTF-16 units
+// needs). The first selection is asked for without asking how many there are: with none, toolkits
+// answer an empty range, and LibreOffice counts none when the selection was made backwards.
 std::optional<FocusedTextSelection> AtspiFocusedText::selection(const FocusedTextElement& element) {
     const GRef<AtspiText> text = textOf(element);
-    const auto selection = text ? selectionOf(text.get()) : std::nullopt;
-    if (!selection)
+    if (!text)
         return std::nullopt;
-    if (selection->first == selection->second)
+    CallError error;
+    AtspiRange* range = atspi_text_get_selection(text.get(), 0, &error);
+    if (error.failed() || !range) {
+        g_free(range);
+        return std::nullopt;
+    }
+    const std::optional<std::pair<int, int>> selection = std::pair<int, int>{
+        qMin(range->start_offset, range->end_offset), qMax(range->start_offset, range->end_offset)};
+    g_free(range);
+    if (selection->first < 0 || selection->first == selection->second)
         return FocusedTextSelection{};
     const std::optional<QString> upToEnd = textBetween(text.get(), 0, selection->second);
     if (!upToEnd)
