@@ -15,6 +15,34 @@
 #undef signals
 #include <atspi/atspi.h>
 
+// A limit on the time a whole look-up may spend in the other application: each request waits at
+// most what is left of it.
+class AtspiLookupBudget {
+public:
+    explicit AtspiLookupBudget(int milliseconds)
+        : m_deadline(milliseconds) {}
+    ~AtspiLookupBudget() {
+        atspi_set_timeout(AtspiFocusedText::timeoutMs, AtspiFocusedText::timeoutMs);
+    }
+    AtspiLookupBudget(const AtspiLookupBudget&) = delete;
+    AtspiLookupBudget& operator=(const AtspiLookupBudget&) = delete;
+
+    // False once the time is spent; otherwise the next request waits at most what is left.
+    bool next() {
+        const qint64 left = m_deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        atspi_set_timeout(int(left), int(left));
+        ++m_requests;
+        return true;
+    }
+    int requests() const { return m_requests; }
+
+private:
+    QDeadlineTimer m_deadline;
+    int m_requests = 0;
+};
+
 namespace {
 
 // One held reference to a GObject; copies hold their own.
@@ -154,32 +182,6 @@ bool isNeverTheUsersText(AtspiRole role) {
     }
 }
 
-// A limit on the time a whole look-up may spend in the other application: each request waits at
-// most what is left of it.
-class Budget {
-public:
-    explicit Budget(int milliseconds)
-        : m_deadline(milliseconds) {}
-    ~Budget() { atspi_set_timeout(AtspiFocusedText::timeoutMs, AtspiFocusedText::timeoutMs); }
-    Budget(const Budget&) = delete;
-    Budget& operator=(const Budget&) = delete;
-
-    // False once the time is spent; otherwise the next request waits at most what is left.
-    bool next() {
-        const qint64 left = m_deadline.remainingTime();
-        if (left <= 0)
-            return false;
-        atspi_set_timeout(int(left), int(left));
-        ++m_requests;
-        return true;
-    }
-    int requests() const { return m_requests; }
-
-private:
-    QDeadlineTimer m_deadline;
-    int m_requests = 0;
-};
-
 // The depth-first search of a window for the focused object with text: menus, buttons, labels
 // and the like are skipped, as are hidden parts and the children of objects that manage their own
 // (large tables and lists, a spreadsheet's 2^31 cells). Toolkits may mark ancestors of the focused
@@ -187,7 +189,7 @@ private:
 // widgets out of its tree and marks no part of a window showing: there only objects with text are
 // asked for their states.
 struct Walk {
-    Budget& budget;
+    AtspiLookupBudget& budget;
     bool onlyTextHasStates;
 
     // The object found, with whether it is editable.
@@ -442,7 +444,7 @@ void AtspiFocusedText::dropOldRecords() {
 }
 
 std::shared_ptr<AtspiFocusedText::Application>
-AtspiFocusedText::applicationOf(qint32 processIdentifier) {
+AtspiFocusedText::applicationOf(qint32 processIdentifier, AtspiLookupBudget& budget) {
     if (processIdentifier <= 0 || !m_desktop)
         return nullptr;
     if (AtspiApplication* bus = m_byProcess.value(processIdentifier)) {
@@ -450,14 +452,14 @@ AtspiFocusedText::applicationOf(qint32 processIdentifier) {
         if (record->root)
             return record;
     }
-    return scanDesktopFor(processIdentifier);
+    return scanDesktopFor(processIdentifier, budget);
 }
 
 std::shared_ptr<AtspiFocusedText::Application>
-AtspiFocusedText::scanDesktopFor(qint32 processIdentifier) {
+AtspiFocusedText::scanDesktopFor(qint32 processIdentifier, AtspiLookupBudget& budget) {
     CallError error;
-    const int count = atspi_accessible_get_child_count(m_desktop, &error);
-    for (int i = 0; i < count && !error.failed(); ++i) {
+    const int count = budget.next() ? atspi_accessible_get_child_count(m_desktop, &error) : 0;
+    for (int i = 0; i < count && !error.failed() && budget.next(); ++i) {
         const ObjectRef root =
             ObjectRef::adopt(atspi_accessible_get_child_at_index(m_desktop, i, &error));
         if (!root || !root.get()->parent.app)
@@ -465,6 +467,8 @@ AtspiFocusedText::scanDesktopFor(qint32 processIdentifier) {
         const std::shared_ptr<Application> known = m_applications.value(root.get()->parent.app);
         qint32 pid = known && known->root ? known->processIdentifier : 0;
         if (pid == 0) {
+            if (!budget.next())
+                break;
             CallError pidError;
             pid = qint32(atspi_accessible_get_process_id(root.get(), &pidError));
             if (pidError.failed())
@@ -497,10 +501,12 @@ FocusedTextElement AtspiFocusedText::elementFor(Application& application, AtspiA
 
 // The latest object named by events (or found before) that still has the focus. One request for
 // each object checked: its current states.
-std::optional<FocusedTextElement> AtspiFocusedText::fromCandidates(Application& application) {
+std::optional<FocusedTextElement> AtspiFocusedText::fromCandidates(Application& application,
+                                                                   AtspiLookupBudget& budget) {
     for (const ObjectRef& candidate : application.latestFirst()) {
         AtspiAccessible* object = candidate.get();
-        if (isNeverTheUsersText(roleOf(object)) || !hasText(object))
+        if (!budget.next() || isNeverTheUsersText(roleOf(object)) || !budget.next() ||
+            !hasText(object) || !budget.next())
             continue;
         const States states = States::of(object);
         if (!states.has(ATSPI_STATE_FOCUSED) || states.has(ATSPI_STATE_DEFUNCT))
@@ -514,15 +520,16 @@ std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 proces
     QElapsedTimer timer;
     timer.start();
     m_lastLookup = Lookup::none;
+    AtspiLookupBudget budget(timeoutMs);
     // Shared: events that libatspi hands over while it waits for an answer may drop the record.
-    std::shared_ptr<Application> application = applicationOf(processIdentifier);
+    std::shared_ptr<Application> application = applicationOf(processIdentifier, budget);
     std::optional<FocusedTextElement> element;
     if (application) {
-        element = fromCandidates(*application);
+        element = fromCandidates(*application, budget);
         if (element)
             m_lastLookup = Lookup::recent;
         else
-            element = search(*application, timeoutMs);
+            element = search(*application, budget);
     }
     // The application kept for this process may have gone (and its process id been reused).
     if (!element && application && States::of(application->root.get()).has(ATSPI_STATE_DEFUNCT)) {
@@ -530,8 +537,8 @@ std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 proces
         application->root = {};
         // Its successor may be missing from the desktop's children as libatspi kept them.
         m_desktop->cached_properties &= ~guint(ATSPI_CACHE_CHILDREN);
-        if ((application = applicationOf(processIdentifier)))
-            element = search(*application, timeoutMs);
+        if ((application = applicationOf(processIdentifier, budget)))
+            element = search(*application, budget);
     }
     if (!application)
         qCDebug(lcAtSpi, "Pas d'application AT-SPI pour le processus %d", processIdentifier);
@@ -543,13 +550,14 @@ std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 proces
 
 std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 processIdentifier,
                                                                        int budgetMs) {
-    const std::shared_ptr<Application> application = applicationOf(processIdentifier);
-    return application ? search(*application, budgetMs) : std::nullopt;
+    AtspiLookupBudget budget(budgetMs);
+    const std::shared_ptr<Application> application = applicationOf(processIdentifier, budget);
+    return application ? search(*application, budget) : std::nullopt;
 }
 
-std::optional<FocusedTextElement> AtspiFocusedText::search(Application& application, int budgetMs) {
+std::optional<FocusedTextElement> AtspiFocusedText::search(Application& application,
+                                                           AtspiLookupBudget& budget) {
     m_lastLookup = Lookup::none;
-    Budget budget(budgetMs);
     AtspiAccessible* root = application.root.get();
     CallError error;
     const int count = budget.next() ? atspi_accessible_get_child_count(root, &error) : 0;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AtspiLookupBudget;
 typedef struct _AtspiAccessible AtspiAccessible;
 typedef struct _AtspiApplication AtspiApplication;
 typedef struct _AtspiEvent AtspiEvent;
@@ -14,7 +15,8 @@ typedef struct _AtspiEventListener AtspiEventListener;
 // Focused text of other applications over libatspi. Focus and selection events name, per
 // application, the objects that the user lately worked in; the look-up checks them first (one
 // request each), and walks the application's active window only when none still has the focus.
-// Every call to another application is under libatspi's time-out of 0.3 s, and so is a whole walk.
+// Every call to another application is under libatspi's time-out of 0.3 s, and so is a whole
+// look-up, walk included.
 //
 // The walk asks for little at a time on purpose: the application's own search (Collection) goes
 // through every child of every object, and in a spreadsheet (2^31 cells) it never ends, leaving
@@ -54,10 +56,12 @@ private:
     static void onEvent(AtspiEvent* event, void* self);
     void noteCandidate(AtspiAccessible* source, bool focus);
     std::shared_ptr<Application> recordOf(AtspiApplication* bus);
-    std::shared_ptr<Application> applicationOf(qint32 processIdentifier);
-    std::shared_ptr<Application> scanDesktopFor(qint32 processIdentifier);
-    std::optional<FocusedTextElement> fromCandidates(Application& application);
-    std::optional<FocusedTextElement> search(Application& application, int budgetMs);
+    std::shared_ptr<Application> applicationOf(qint32 processIdentifier, AtspiLookupBudget& budget);
+    std::shared_ptr<Application> scanDesktopFor(qint32 processIdentifier,
+                                                AtspiLookupBudget& budget);
+    std::optional<FocusedTextElement> fromCandidates(Application& application,
+                                                     AtspiLookupBudget& budget);
+    std::optional<FocusedTextElement> search(Application& application, AtspiLookupBudget& budget);
     FocusedTextElement elementFor(Application& application, AtspiAccessible* object, bool editable);
     void dropOldRecords();
 
