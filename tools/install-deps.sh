@@ -19,6 +19,11 @@ packages=(
     trayer
     # the check of the installed desktop entry
     desktop-file-utils
+    # The desktop's own applications that the "apps" tests and bench_selection run against:
+    # LibreOffice Calc with its GTK 3 front end (which carries its accessibility),
+    # gnome-text-editor (GTK 4) and Kate (Qt 5). About 145 MB to download, under a minute to
+    # install.
+    libreoffice-calc libreoffice-gtk3 gnome-text-editor kate
 )
 
 # A KDE application for the hot key's session test: its menu bar takes a lone Alt tap for its

@@ -2,6 +2,7 @@
 
 #include "FocusedTextAccessing.h"
 #include "FrontApplicationProviding.h"
+#include "Logging.h"
 #include "PasteboardTextTransferring.h"
 
 namespace {
@@ -32,33 +33,38 @@ QCoro::Task<Result<void, SelectionError>> SystemTextReplacer::replace(Selection 
                                                                       QString text) {
     const FrontApplication front = m_front.frontApplication();
     if (front.processIdentifier == 0 || front.processIdentifier != selection.processIdentifier ||
-        front.windowIdentifier != selection.windowIdentifier)
+        front.windowIdentifier != selection.windowIdentifier) {
+        qCDebug(lcSelection, "Remplacement abandonné : une autre fenêtre est au premier plan");
         co_return fail(SelectionError(SelectionError::Kind::targetChanged));
+    }
 
     if (selection.source.isAccessibility()) {
         const FocusedTextElement& element = selection.source.element();
         const std::optional<TextRange> range = selection.source.range();
+        const char* why = "texte non modifiable par AT-SPI";
         if (m_focus.isSelectedTextSettable(element)) {
             const Outcome outcome = replaceViaAccessibility(text, element, range, selection.text);
-            if (outcome != Outcome::notApplied)
+            if (outcome != Outcome::notApplied) {
+                qCDebug(lcSelection, "Remplacement par AT-SPI (%s)",
+                        outcome == Outcome::applied ? "vérifié" : "non vérifiable");
                 co_return {};
+            }
             if (range)
                 m_focus.setSelectedRange(element, *range);
+            why = "écriture AT-SPI sans effet";
         }
+        qCDebug(lcSelection, "Remplacement par le presse-papiers : %s", why);
         co_await m_transfer.paste(text);
         co_return {};
     }
 
-    bool terminal = front.isTerminal;
-    if (!terminal) {
-        const std::optional<FocusedTextElement> element =
-            m_focus.focusedElement(front.processIdentifier);
-        terminal = element && m_focus.isTerminal(*element);
-    }
-    if (terminal)
+    if (selection.source.isTerminal() || front.isTerminal) {
+        qCDebug(lcSelection, "Remplacement par Maj+Inser : terminal");
         co_await m_transfer.pasteIntoTerminal(text);
-    else
+    } else {
+        qCDebug(lcSelection, "Remplacement par le presse-papiers : sélection lue par copie");
         co_await m_transfer.paste(text);
+    }
     co_return {};
 }
 

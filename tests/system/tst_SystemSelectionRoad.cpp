@@ -195,22 +195,59 @@ private slots:
     }
 
     void replace_clipboardRoad_pastesTheWayItWasRead_data() {
-        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<bool>("terminalWindow");
+        QTest::addColumn<bool>("terminalRole");
         QTest::addColumn<QString>("expectedCall");
-        QTest::newRow("application") << false << "paste:the";
-        QTest::newRow("terminal") << true << "terminalPaste:the";
+        QTest::newRow("application") << false << false << "paste:the";
+        QTest::newRow("terminal window") << true << false << "terminalPaste:the";
+        QTest::newRow("terminal role") << false << true << "terminalPaste:the";
     }
 
     void replace_clipboardRoad_pastesTheWayItWasRead() {
-        QFETCH(bool, terminal);
+        QFETCH(bool, terminalWindow);
+        QFETCH(bool, terminalRole);
         QFETCH(QString, expectedCall);
         Fixture f;
-        f.focus.hasElement = false;
-        f.front.front.isTerminal = terminal;
+        f.focus.hasElement = terminalRole;
+        f.focus.terminal = terminalRole;
+        f.front.front.isTerminal = terminalWindow;
         const Selection selection = f.read().value();
         f.transfer.calls.clear();
         QVERIFY(f.replace(selection, QStringLiteral("the")).hasValue());
         QCOMPARE(f.transfer.calls, QStringList{expectedCall});
+    }
+
+    // A press looks the focused text up once and reads its selection at most once, whichever
+    // road it takes; the replacement works on what the read found.
+    void press_looksTheFocusedTextUpOnce_data() {
+        QTest::addColumn<bool>("hasElement");
+        QTest::addColumn<bool>("ignoresWrites");
+        QTest::addColumn<qint64>("selectionLength");
+        QTest::addColumn<bool>("terminalRole");
+        QTest::addColumn<int>("selectionReads");
+        QTest::newRow("direct write") << true << false << 2ll << false << 1;
+        QTest::newRow("direct write without effect, then paste")
+            << true << true << 2ll << false << 1;
+        QTest::newRow("caret only: copy and paste") << true << false << 0ll << false << 1;
+        QTest::newRow("no focused text: copy and paste") << false << false << 0ll << false << 0;
+        QTest::newRow("terminal") << true << false << 0ll << true << 0;
+    }
+
+    void press_looksTheFocusedTextUpOnce() {
+        QFETCH(bool, hasElement);
+        QFETCH(bool, ignoresWrites);
+        QFETCH(qint64, selectionLength);
+        QFETCH(bool, terminalRole);
+        QFETCH(int, selectionReads);
+        Fixture f;
+        f.focus.hasElement = hasElement;
+        f.focus.ignoresWrites = ignoresWrites;
+        f.focus.terminal = terminalRole;
+        f.focus.setField(QStringLiteral("Bonjour le monde"), 8, selectionLength);
+        const Selection selection = f.read().value();
+        QVERIFY(f.replace(selection, QStringLiteral("the")).hasValue());
+        QCOMPARE(f.focus.lookups, 1);
+        QCOMPARE(f.focus.selectionReads, selectionReads);
     }
 
     void replaceViaAccessibility_judgesTheReadBack_data() {

@@ -12,23 +12,31 @@
 //   - Alt+T press (XTest events flushed to the server) to the translation visible in the target
 //     (the first frame the target paints after its text became the translation), against the fake
 //     DeepL server without delay, on the AT-SPI road (a GTK entry) and on the clipboard road (the
-//     same entry with the accessibility bridge off), the user's clipboard held by another process.
+//     same entry with the accessibility bridge off), the user's clipboard held by another process;
+//   - the AT-SPI road against its floor: what no road can save, the DeepL answer (a translate
+//     through our client, on a warm connection) plus the target's own write (the same text put
+//     over the same selection directly through AT-SPI, until the target has drawn it).
 //
 //   tools/test-session.sh build/release/tools/bench/vernel_bench [--runs N] [--launches N]
 //   [--idle-seconds N]
+#include "AtspiFocusedText.h"
 #include "ClipboardOwner.h"
+#include "DeepLClient.h"
 #include "FakeDeepLServer.h"
+#include "SystemClock.h"
 #include "TargetApplication.h"
 #include "VernelProcess.h"
 #include "XTestKeyboard.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QTimer>
 
 #include <algorithm>
@@ -318,6 +326,8 @@ public:
         std::printf("    text changed in the target:      median %.1f ms (min %.1f, max %.1f)\n",
                     c.median, c.minimum, c.maximum);
         const double goal = accessible ? 25 : 60;
+        if (accessible)
+            m_accessibleVisible = visible.empty() ? -1 : v.median;
         printGoal(accessible ? "Alt+T to visible, AT-SPI road" : "Alt+T to visible, clipboard road",
                   QStringLiteral("median %1 ms (min %2, max %3)")
                       .arg(v.median, 0, 'f', 1)
@@ -325,6 +335,72 @@ public:
                       .arg(v.maximum, 0, 'f', 1),
                   accessible ? "< 25 ms" : "< 60 ms",
                   !visible.empty() && failures == 0 && v.median < goal);
+    }
+
+    // What the AT-SPI road cannot go below: the DeepL answer, and the target's own write of the
+    // same text over the same selection until it is drawn.
+    void measureFloor() {
+        const auto session = DeepLClient::makeSession();
+        DeepLClient client(*session, [] { return apiKey; }, SystemClock::shared(),
+                           {m_server.baseURL(), m_server.baseURL()});
+        const TranslationOptions options{SourceLanguage::automatic(), QStringLiteral("de"), {}};
+        std::vector<double> answers;
+        for (int i = 0; i < 2 + runs; ++i) {
+            const qint64 start = nowNanoseconds();
+            bool translated = false;
+            QCoro::waitFor([&]() -> QCoro::Task<> {
+                const auto result = co_await client.translate(
+                    QStringLiteral("Bonjour tout le monde, comment ça va ?"), options);
+                translated = result.hasValue();
+            }());
+            if (translated && i >= 2)
+                answers.push_back(milliseconds(nowNanoseconds() - start));
+        }
+
+        TargetApplication app;
+        AtspiFocusedText focus;
+        if (!app.startFixture(TargetApplication::Kind::gtk, true)) {
+            std::printf("Floor of the AT-SPI road: the fixture did not start\n");
+            return;
+        }
+        const QString before =
+            QStringLiteral("Voilà :  Bonjour tout le monde, comment ça va ?  Fin");
+        const QString written =
+            QStringLiteral("  ") + QString::fromUtf8(translation) + QStringLiteral("  ");
+        const QString expected = QStringLiteral("Voilà :") + written + QStringLiteral("Fin");
+        const QString watched =
+            QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact))
+                .mid(1)
+                .chopped(1);
+        std::vector<double> writes;
+        for (int i = 0; i < 2 + runs; ++i) {
+            app.setText(QStringLiteral("entry"), before);
+            app.select(QStringLiteral("entry"), 7, 49);
+            app.command(QStringLiteral("watch entry ") + watched);
+            const auto element = focus.focusedElement(qint32(app.processId()));
+            const qint64 start = nowNanoseconds();
+            if (!element || !focus.setSelectedText(*element, written))
+                continue;
+            const QJsonObject seen = app.command(QStringLiteral("seen"), 5000);
+            if (!seen.isEmpty() && i >= 2)
+                writes.push_back(
+                    milliseconds(qint64(seen.value(QStringLiteral("drawn")).toDouble()) - start));
+            idle(50);
+        }
+        const Summary a = summarize(answers);
+        const Summary w = summarize(writes);
+        const double floor = a.median + w.median;
+        std::printf("Floor of the AT-SPI road: DeepL answer median %.1f ms (min %.1f, max %.1f), "
+                    "direct write to visible median %.1f ms (min %.1f, max %.1f)\n",
+                    a.median, a.minimum, a.maximum, w.median, w.minimum, w.maximum);
+        const double ratio =
+            floor > 0 && m_accessibleVisible > 0 ? m_accessibleVisible / floor : -1;
+        printGoal("Alt+T to visible against the floor",
+                  QStringLiteral("%1 ms = %2 x floor of %3 ms")
+                      .arg(m_accessibleVisible, 0, 'f', 1)
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(floor, 0, 'f', 1),
+                  "<= 1.3 x floor", ratio > 0 && ratio <= 1.3);
     }
 
     void stop() { m_vernel.stop(); }
@@ -347,6 +423,7 @@ private:
     ClipboardOwner m_clipboard;
     VernelProcess m_vernel;
     qint64 m_translateRequestAt = 0;
+    double m_accessibleVisible = -1;
 };
 
 std::optional<int> option(const QStringList& arguments, const QString& name) {
@@ -383,6 +460,7 @@ int main(int argc, char** argv) {
     bench.measureIdle("after start-up");
     bench.measureTranslations(true);
     bench.measureTranslations(false);
+    bench.measureFloor();
     idle(2000); // past the X events of the target's window going away
     bench.measureMemory("after the translations");
     bench.measureIdle("after the translations");

@@ -1,12 +1,15 @@
 // Times the selection road against real target applications, inside the headless session:
 //   tools/test-session.sh build/release/tools/bench/bench_selection [ROUNDS]
-// Reports medians: the focused-object lookup (focus-event cache and active-window search, in a
-// small window and in one with a menu bar and a few hundred widgets), read plus direct replacement
-// on the accessibility road, and the clipboard road's copy and paste, each until the target shows
-// the replaced text.
+// Reports medians: the focused-object lookup (among the objects named lately by events, and the
+// walk of the active window, in a small window and in one with a menu bar and a few hundred
+// widgets), read plus direct replacement on the accessibility road, the clipboard road's copy and
+// paste, each until the target shows the replaced text; then the same for the desktop's own
+// applications (LibreOffice Calc editing a cell, gnome-text-editor, Kate), with the road each
+// takes.
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
 #include "ClipboardKeeper.h"
+#include "DesktopApplication.h"
 #include "PasteboardTextTransfer.h"
 #include "SystemClock.h"
 #include "SystemSelectionReader.h"
@@ -52,10 +55,8 @@ void settle(int ms) {
 
 const char* lookupName(AtspiFocusedText::Lookup lookup) {
     switch (lookup) {
-    case AtspiFocusedText::Lookup::focusEvents:
-        return "focus events";
-    case AtspiFocusedText::Lookup::collection:
-        return "collection";
+    case AtspiFocusedText::Lookup::recent:
+        return "recent";
     case AtspiFocusedText::Lookup::walk:
         return "walk";
     case AtspiFocusedText::Lookup::none:
@@ -173,6 +174,116 @@ void clipboardRoad(Road& road, int rounds) {
                 median(copies), median(pasteVisible), median(readToVisible));
 }
 
+const char* roadName(const Selection& read, int chords) {
+    if (!read.source.isAccessibility())
+        return "clipboard read, clipboard write";
+    return chords > 0 ? "AT-SPI read, clipboard write" : "AT-SPI read, AT-SPI write";
+}
+
+// Counts the chords on their way to the real sender.
+class CountingKeystrokes final : public KeystrokeSending {
+public:
+    explicit CountingKeystrokes(KeystrokeSending& real)
+        : KeystrokeSending(SystemClock::shared())
+        , m_real(real) {}
+    bool areModifiersHeld() override { return m_real.areModifiersHeld(); }
+    CancellationToken nextKeyRelease() override { return m_real.nextKeyRelease(); }
+    void sendCopy() override {
+        ++chords;
+        m_real.sendCopy();
+    }
+    void sendPaste() override {
+        ++chords;
+        m_real.sendPaste();
+    }
+    void sendTerminalPaste() override {
+        ++chords;
+        m_real.sendTerminalPaste();
+    }
+    int chords = 0;
+
+private:
+    KeystrokeSending& m_real;
+};
+
+// Rounds on one of the desktop's applications: "le" becomes "the", and back ("the" becomes "le")
+// in the text editors; Calc leaves the cell with Escape, which keeps it as it was.
+void desktopApplication(Road& road, DesktopApplication::Kind kind, int rounds) {
+    const char* name = DesktopApplication::name(kind);
+    if (!DesktopApplication::isInstalled(kind)) {
+        std::printf("  %-18s not installed\n", name);
+        return;
+    }
+    DesktopApplication app(kind, road.focus);
+    if (!app.start(kind == DesktopApplication::Kind::calc ? QStringLiteral("Bonjour le monde")
+                                                          : QStringLiteral("Bonjour le monde\n"))) {
+        std::printf("  %-18s did not start\n", name);
+        return;
+    }
+    CountingKeystrokes keys(road.keys);
+    PasteboardTextTransfer transfer{road.clipboard, road.primary, keys, SystemClock::shared()};
+    SystemSelectionReader reader{road.front, road.focus, transfer};
+    SystemTextReplacer replacer{road.front, road.focus, transfer};
+    const qint32 pid = qint32(app.processId());
+    QList<double> lookups, walks, readTimes, toReplaced, toShown;
+    AtspiFocusedText::Lookup walkPath = AtspiFocusedText::Lookup::none;
+    QString taken = QStringLiteral("none");
+    int done = 0;
+    bool forth = true;
+    for (int i = 0; i < rounds; ++i) {
+        const QString from = forth ? QStringLiteral("le") : QStringLiteral("the");
+        const QString to = forth ? QStringLiteral("the") : QStringLiteral("le");
+        if (!app.select(8, 8 + int(from.size()), from))
+            continue;
+        settle(50);
+        QElapsedTimer timer;
+        timer.start();
+        road.focus.focusedElement(pid);
+        lookups << milliseconds(timer);
+        timer.restart();
+        const bool walked = road.focus.searchActiveWindow(pid).has_value();
+        walks << milliseconds(timer);
+        walkPath = walked ? road.focus.lastLookup() : AtspiFocusedText::Lookup::none;
+        const int chords = keys.chords;
+        timer.restart();
+        const auto read = await(reader.read());
+        readTimes << milliseconds(timer);
+        if (!read)
+            continue;
+        bool replacedNow = false;
+        auto body = [&]() -> QCoro::Task<> {
+            (void)co_await replacer.replace(*read, to);
+            replacedNow = true;
+        };
+        auto task = body();
+        const QString expected = QStringLiteral("Bonjour %1 monde").arg(to);
+        // A direct write is over when replace() first returns. A paste is seen when the target
+        // fetches the text: asking the target over the bus meanwhile would hold it up, since it
+        // waits for our answer on the clipboard before it answers anything else.
+        if (replacedNow)
+            TargetApplication::waitFor(
+                [&] { return app.shownText().value_or(QString()).startsWith(expected); }, 3000);
+        else
+            TargetApplication::waitFor([&] { return road.clipboard.wasTextFetched(); }, 3000);
+        toShown << milliseconds(timer);
+        TargetApplication::waitFor([&] { return replacedNow; }, 5000);
+        toReplaced << milliseconds(timer);
+        if (!app.shownText().value_or(QString()).startsWith(expected))
+            continue;
+        taken = QString::fromLatin1(roadName(*read, keys.chords - chords));
+        ++done;
+        if (kind == DesktopApplication::Kind::calc)
+            app.cancelEdit();
+        else
+            forth = !forth;
+    }
+    std::printf("  %-18s %s (%d/%d)\n", name, qPrintable(taken), done, rounds);
+    std::printf("  %-18s lookup %7.3f ms   walk %7.3f ms (%s)   read %7.3f ms   read to text "
+                "shown %7.3f ms   read + replace done %7.3f ms\n",
+                "", median(lookups), median(walks), lookupName(walkPath), median(readTimes),
+                median(toShown), median(toReplaced));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -201,5 +312,9 @@ int main(int argc, char** argv) {
     accessibleRoad(road, Target::qt, rounds);
     std::printf("Clipboard road (GTK without its accessibility bridge)\n");
     clipboardRoad(road, rounds);
+    std::printf("Desktop applications\n");
+    for (const auto kind : {DesktopApplication::Kind::calc, DesktopApplication::Kind::textEditor,
+                            DesktopApplication::Kind::kate})
+        desktopApplication(road, kind, rounds);
     return 0;
 }

@@ -1,46 +1,84 @@
 #include "AtspiFocusedText.h"
 
+#include "Logging.h"
 #include "SelectionSplice.h"
 #include "TextOffsets.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QList>
+
+#include <algorithm>
+#include <array>
 
 // libatspi's headers use `signals` as a name.
 #undef signals
 #include <atspi/atspi.h>
 
-namespace {
-
-AtspiRole roleOf(AtspiAccessible* object);
-
-// What backs a FocusedTextElement here: one reference to an accessible object.
-class AtspiElementHandle final : public FocusedTextElement::Handle {
+// A limit on the time a whole look-up may spend in the other application: each request waits at
+// most what is left of it.
+class AtspiLookupBudget {
 public:
-    explicit AtspiElementHandle(AtspiAccessible* object)
-        : m_object(ATSPI_ACCESSIBLE(g_object_ref(object))) {}
-    ~AtspiElementHandle() override { g_object_unref(m_object); }
-    AtspiElementHandle(const AtspiElementHandle&) = delete;
-    AtspiElementHandle& operator=(const AtspiElementHandle&) = delete;
-
-    AtspiAccessible* object() const { return m_object; }
-    // An object's role never changes: asked once.
-    AtspiRole role() const {
-        if (!m_role)
-            m_role = roleOf(m_object);
-        return *m_role;
+    explicit AtspiLookupBudget(int milliseconds)
+        : m_deadline(milliseconds) {}
+    ~AtspiLookupBudget() {
+        atspi_set_timeout(AtspiFocusedText::timeoutMs, AtspiFocusedText::timeoutMs);
     }
+    AtspiLookupBudget(const AtspiLookupBudget&) = delete;
+    AtspiLookupBudget& operator=(const AtspiLookupBudget&) = delete;
+
+    // False once the time is spent; otherwise the next request waits at most what is left.
+    bool next() {
+        const qint64 left = m_deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        atspi_set_timeout(int(left), int(left));
+        ++m_requests;
+        return true;
+    }
+    int requests() const { return m_requests; }
 
 private:
-    AtspiAccessible* m_object;
-    mutable std::optional<AtspiRole> m_role;
+    QDeadlineTimer m_deadline;
+    int m_requests = 0;
 };
 
-AtspiElementHandle* handleOf(const FocusedTextElement& element) {
-    return dynamic_cast<AtspiElementHandle*>(element.handle());
-}
+namespace {
 
-AtspiAccessible* objectOf(const FocusedTextElement& element) {
-    AtspiElementHandle* handle = handleOf(element);
-    return handle ? handle->object() : nullptr;
-}
+// One held reference to a GObject; copies hold their own.
+template<typename T> class GRef {
+public:
+    GRef() = default;
+    // Takes over a reference that the caller owned.
+    static GRef adopt(T* object) {
+        GRef ref;
+        ref.m_object = object;
+        return ref;
+    }
+    // Takes a reference of its own.
+    static GRef share(T* object) {
+        return adopt(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
+    }
+    GRef(const GRef& other)
+        : m_object(other.m_object ? static_cast<T*>(g_object_ref(other.m_object)) : nullptr) {}
+    GRef(GRef&& other) noexcept
+        : m_object(std::exchange(other.m_object, nullptr)) {}
+    GRef& operator=(GRef other) noexcept {
+        std::swap(m_object, other.m_object);
+        return *this;
+    }
+    ~GRef() {
+        if (m_object)
+            g_object_unref(m_object);
+    }
+    T* get() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+
+private:
+    T* m_object = nullptr;
+};
+
+using ObjectRef = GRef<AtspiAccessible>;
 
 // Swallows a call's error, reporting whether there was one.
 class CallError {
@@ -59,34 +97,8 @@ private:
     GError* m_error = nullptr;
 };
 
-template<typename T> struct GObjectRef {
-    explicit GObjectRef(T* object)
-        : object(object) {}
-    ~GObjectRef() {
-        if (object)
-            g_object_unref(object);
-    }
-    GObjectRef(const GObjectRef&) = delete;
-    GObjectRef& operator=(const GObjectRef&) = delete;
-    explicit operator bool() const { return object != nullptr; }
-    T* object;
-};
-
-// The element's Text interface; empty when it has none.
-GObjectRef<AtspiText> textOf(const FocusedTextElement& element) {
-    AtspiAccessible* object = objectOf(element);
-    return GObjectRef<AtspiText>(object ? atspi_accessible_get_text_iface(object) : nullptr);
-}
-
-bool hasState(AtspiAccessible* object, AtspiStateType state) {
-    GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(object));
-    return states && atspi_state_set_contains(states.object, state);
-}
-
-bool hasText(AtspiAccessible* object) {
-    GObjectRef<AtspiText> text(atspi_accessible_get_text_iface(object));
-    return bool(text);
-}
+// Toolkits that need handling of their own.
+enum class Toolkit { other, gtk4, qt };
 
 AtspiRole roleOf(AtspiAccessible* object) {
     CallError error;
@@ -94,10 +106,35 @@ AtspiRole roleOf(AtspiAccessible* object) {
     return error.failed() ? ATSPI_ROLE_INVALID : role;
 }
 
-// Parts of a window that never hold the focused text: menus, and leaves that have no editable
-// text. The role is fetched once and then kept by libatspi, so skipping them costs no request.
-bool isSkipped(AtspiRole role) {
+bool hasText(AtspiAccessible* object) {
+    return bool(GRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object)));
+}
+
+// An object's states as it has them now, asked for once. libatspi would answer from the states
+// it kept from events, and some toolkits (GTK 4) announce few of their changes; it would also ask
+// again for every state tested on a set it does not keep.
+class States {
+public:
+    static States of(AtspiAccessible* object) {
+        object->cached_properties &= ~guint(ATSPI_CACHE_STATES);
+        const GRef<AtspiStateSet> set =
+            GRef<AtspiStateSet>::adopt(atspi_accessible_get_state_set(object));
+        States states;
+        if (set)
+            states.m_bits = set.get()->states;
+        return states;
+    }
+    bool has(AtspiStateType state) const { return (m_bits >> state) & 1; }
+
+private:
+    gint64 m_bits = 0;
+};
+
+// Parts of a window that never hold the focused text, nor anything that does: menus, and leaves
+// without editable text.
+bool holdsNoText(AtspiRole role) {
     switch (role) {
+    case ATSPI_ROLE_INVALID:
     case ATSPI_ROLE_LABEL:
     case ATSPI_ROLE_PUSH_BUTTON:
     case ATSPI_ROLE_TOGGLE_BUTTON:
@@ -123,6 +160,72 @@ bool isSkipped(AtspiRole role) {
         return false;
     }
 }
+
+// Objects that are never the text the user is in, although they may hold it: the items of lists,
+// tables and trees, tabs and status bars. Their focus says nothing about where the user types (Qt
+// announces the current item of a list that does not have the keyboard).
+bool isNeverTheUsersText(AtspiRole role) {
+    switch (role) {
+    case ATSPI_ROLE_LIST_ITEM:
+    case ATSPI_ROLE_TABLE_CELL:
+    case ATSPI_ROLE_TABLE_ROW:
+    case ATSPI_ROLE_TREE_ITEM:
+    case ATSPI_ROLE_COLUMN_HEADER:
+    case ATSPI_ROLE_ROW_HEADER:
+    case ATSPI_ROLE_TABLE_COLUMN_HEADER:
+    case ATSPI_ROLE_TABLE_ROW_HEADER:
+    case ATSPI_ROLE_PAGE_TAB:
+    case ATSPI_ROLE_STATUS_BAR:
+        return true;
+    default:
+        return holdsNoText(role);
+    }
+}
+
+// The depth-first search of a window for the focused object with text: menus, buttons, labels
+// and the like are skipped, as are hidden parts and the children of objects that manage their own
+// (large tables and lists, a spreadsheet's 2^31 cells). Toolkits may mark ancestors of the focused
+// widget focused too (Qt does): the deepest focused object with text wins. GTK 4 leaves hidden
+// widgets out of its tree and marks no part of a window showing: there only objects with text are
+// asked for their states.
+struct Walk {
+    AtspiLookupBudget& budget;
+    bool onlyTextHasStates;
+
+    // The object found, with whether it is editable.
+    std::pair<ObjectRef, bool> find(AtspiAccessible* node, int depth) {
+        if (!budget.next())
+            return {};
+        const AtspiRole role = roleOf(node);
+        if (depth > 0 && holdsNoText(role))
+            return {};
+        const bool text = !isNeverTheUsersText(role) && budget.next() && hasText(node);
+        States states;
+        if (text || !onlyTextHasStates) {
+            if (!budget.next())
+                return {};
+            states = States::of(node);
+            if (states.has(ATSPI_STATE_DEFUNCT))
+                return {};
+            if (depth > 0 && !onlyTextHasStates && !states.has(ATSPI_STATE_SHOWING))
+                return {};
+        }
+        std::pair<ObjectRef, bool> found;
+        if (!states.has(ATSPI_STATE_MANAGES_DESCENDANTS) && depth < 64 && budget.next()) {
+            CallError error;
+            const int count = atspi_accessible_get_child_count(node, &error);
+            for (int i = 0; i < count && !error.failed() && !found.first && budget.next(); ++i) {
+                const ObjectRef child =
+                    ObjectRef::adopt(atspi_accessible_get_child_at_index(node, i, &error));
+                if (child)
+                    found = find(child.get(), depth + 1);
+            }
+        }
+        if (!found.first && text && states.has(ATSPI_STATE_FOCUSED))
+            found = {ObjectRef::share(node), states.has(ATSPI_STATE_EDITABLE)};
+        return found;
+    }
+};
 
 std::optional<QString> textBetween(AtspiText* text, int start, int end) {
     CallError error;
@@ -159,300 +262,396 @@ std::optional<std::pair<int, int>> selectionOf(AtspiText* text) {
     return std::pair<int, int>{caret, caret};
 }
 
-// The depth-first search of a window for the focused object with text: hidden parts, menus and
-// plain leaves are skipped, as are the children of objects that manage their own (large tables and
-// lists). Toolkits may mark ancestors of the focused widget focused too (Qt does): the deepest
-// focused object with text wins.
-AtspiAccessible* findFocusedText(AtspiAccessible* node, int depth) {
-    if (depth > 0 && isSkipped(roleOf(node)))
-        return nullptr;
-    GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(node));
-    if (!states || atspi_state_set_contains(states.object, ATSPI_STATE_DEFUNCT))
-        return nullptr;
-    if (depth > 0 && !atspi_state_set_contains(states.object, ATSPI_STATE_SHOWING))
-        return nullptr;
-    const bool focusedText =
-        atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSED) && hasText(node);
-    AtspiAccessible* found = nullptr;
-    if (!atspi_state_set_contains(states.object, ATSPI_STATE_MANAGES_DESCENDANTS) && depth < 64) {
+// Calc's cell editor: a paragraph of the spreadsheet itself. Calc's cell input never hears of
+// what the bus writes there: the cell shows it, and Enter stores the old text.
+bool isSpreadsheetCellEditor(AtspiAccessible* object) {
+    ObjectRef node = ObjectRef::share(object);
+    for (int level = 0; level < 2 && node; ++level) {
         CallError error;
-        const int count = atspi_accessible_get_child_count(node, &error);
-        for (int i = 0; i < count && !error.failed() && !found; ++i) {
-            GObjectRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, i, &error));
-            if (child)
-                found = findFocusedText(child.object, depth + 1);
-        }
+        node = ObjectRef::adopt(atspi_accessible_get_parent(node.get(), &error));
+        if (node && roleOf(node.get()) == ATSPI_ROLE_DOCUMENT_SPREADSHEET)
+            return true;
     }
-    if (!found && focusedText)
-        found = ATSPI_ACCESSIBLE(g_object_ref(node));
-    return found;
+    return false;
 }
 
-// One request to the application, which searches its own tree; toolkits without the Collection
-// interface give nothing here.
-AtspiAccessible* collectFocusedText(AtspiAccessible* window) {
-    GObjectRef<AtspiCollection> collection(atspi_accessible_get_collection_iface(window));
-    if (!collection)
-        return nullptr;
-    GArray* wanted = g_array_new(false, false, sizeof(AtspiStateType));
-    const AtspiStateType focused = ATSPI_STATE_FOCUSED;
-    g_array_append_val(wanted, focused);
-    GObjectRef<AtspiStateSet> states(atspi_state_set_new(wanted));
-    g_array_free(wanted, true);
-    GObjectRef<AtspiMatchRule> rule(atspi_match_rule_new(
-        states.object, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
-        ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, false));
-    CallError error;
-    GArray* matches = atspi_collection_get_matches(
-        collection.object, rule.object, ATSPI_Collection_SORT_ORDER_CANONICAL, 0, true, &error);
-    if (error.failed() || !matches)
-        return nullptr;
-    AtspiAccessible* found = nullptr;
-    // Canonical order puts descendants after their ancestors: the deepest match comes last.
-    for (guint i = matches->len; i-- > 0;) {
-        AtspiAccessible* match = g_array_index(matches, AtspiAccessible*, i);
-        if (!found && match && hasText(match))
-            found = ATSPI_ACCESSIBLE(g_object_ref(match));
+// What backs a FocusedTextElement here: one accessible object, with what its look-up learnt.
+class AtspiElementHandle final : public FocusedTextElement::Handle {
+public:
+    AtspiElementHandle(ObjectRef object, AtspiRole role, Toolkit toolkit, bool editable)
+        : object(std::move(object))
+        , role(role)
+        , toolkit(toolkit)
+        , editable(editable) {}
+
+    const ObjectRef object;
+    const AtspiRole role;
+    const Toolkit toolkit;
+    // The EDITABLE state when it was looked up.
+    const bool editable;
+    // Asked at the first replacement.
+    std::optional<bool> honoursWrites;
+
+    GRef<AtspiText> text() const {
+        return GRef<AtspiText>::adopt(atspi_accessible_get_text_iface(object.get()));
     }
-    for (guint i = 0; i < matches->len; ++i) {
-        if (AtspiAccessible* match = g_array_index(matches, AtspiAccessible*, i))
-            g_object_unref(match);
-    }
-    g_array_free(matches, true);
-    return found;
+};
+
+AtspiElementHandle* handleOf(const FocusedTextElement& element) {
+    return dynamic_cast<AtspiElementHandle*>(element.handle());
 }
+
+GRef<AtspiText> textOf(const FocusedTextElement& element) {
+    AtspiElementHandle* handle = handleOf(element);
+    return handle ? handle->text() : GRef<AtspiText>();
+}
+
+const char* lookupName(AtspiFocusedText::Lookup lookup) {
+    switch (lookup) {
+    case AtspiFocusedText::Lookup::recent:
+        return "objet récent";
+    case AtspiFocusedText::Lookup::walk:
+        return "parcours de la fenêtre";
+    case AtspiFocusedText::Lookup::none:
+        break;
+    }
+    return "introuvable";
+}
+
+const char* const focusEvent = "object:state-changed:focused";
+const char* const selectionEvent = "object:text-selection-changed";
 
 } // namespace
 
-void AtspiFocusedText::Unref::operator()(void* object) const {
-    if (object)
-        g_object_unref(object);
-}
+// What is known of one application on the bus.
+struct AtspiFocusedText::Application {
+    // Where a candidate comes from. Each source keeps its latest object only, so that a stream of
+    // focus events on list items (Kate's) never pushes out the text that the user selected in.
+    enum Source { focusEvent, selectionEvent, walk, sources };
+
+    GRef<AtspiApplication> bus;
+    ObjectRef root;
+    qint32 processIdentifier = 0;
+    std::optional<Toolkit> toolkit;
+    std::array<ObjectRef, sources> candidates;
+    std::array<quint64, sources> noted{};
+    quint64 lastUsed = 0;
+
+    void remember(Source source, AtspiAccessible* object, quint64 now) {
+        candidates[source] = ObjectRef::share(object);
+        noted[source] = now;
+    }
+
+    // The candidates, the latest noted first.
+    QList<ObjectRef> latestFirst() const {
+        QList<Source> order{focusEvent, selectionEvent, walk};
+        std::sort(order.begin(), order.end(),
+                  [this](Source a, Source b) { return noted[a] > noted[b]; });
+        QList<ObjectRef> objects;
+        for (const Source source : order) {
+            const ObjectRef& candidate = candidates[source];
+            const bool seen =
+                std::any_of(objects.cbegin(), objects.cend(),
+                            [&](const ObjectRef& o) { return o.get() == candidate.get(); });
+            if (candidate && !seen)
+                objects.append(candidate);
+        }
+        return objects;
+    }
+
+    Toolkit toolkitOf() {
+        if (!toolkit) {
+            toolkit = Toolkit::other;
+            CallError error;
+            gchar* name = root ? atspi_accessible_get_toolkit_name(root.get(), &error) : nullptr;
+            if (name && qstrcmp(name, "Qt") == 0) {
+                toolkit = Toolkit::qt;
+            } else if (name && qstricmp(name, "GTK") == 0) {
+                gchar* version = atspi_accessible_get_toolkit_version(root.get(), &error);
+                if (version && qstrncmp(version, "4.", 2) == 0)
+                    toolkit = Toolkit::gtk4;
+                g_free(version);
+            }
+            g_free(name);
+        }
+        return *toolkit;
+    }
+};
 
 AtspiFocusedText::AtspiFocusedText() {
     atspi_init();
     atspi_set_timeout(timeoutMs, timeoutMs);
     m_desktop = atspi_get_desktop(0);
-    m_listener = atspi_event_listener_new(&AtspiFocusedText::onFocusEvent, this, nullptr);
-    CallError error;
-    atspi_event_listener_register(m_listener, "object:state-changed:focused", &error);
+    m_listener = atspi_event_listener_new(&AtspiFocusedText::onEvent, this, nullptr);
+    for (const char* type : {focusEvent, selectionEvent}) {
+        CallError error;
+        atspi_event_listener_register(m_listener, type, &error);
+    }
 }
 
 AtspiFocusedText::~AtspiFocusedText() {
     if (m_listener) {
-        CallError error;
-        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", &error);
+        for (const char* type : {focusEvent, selectionEvent}) {
+            CallError error;
+            atspi_event_listener_deregister(m_listener, type, &error);
+        }
         g_object_unref(m_listener);
     }
-    for (auto it = m_focusedByApplication.cbegin(); it != m_focusedByApplication.cend(); ++it) {
-        g_object_unref(it.key());
-        g_object_unref(it.value());
-    }
-    for (AtspiAccessible* application : std::as_const(m_applications))
-        g_object_unref(application);
-    for (auto it = m_isQtByApplication.cbegin(); it != m_isQtByApplication.cend(); ++it)
-        g_object_unref(it.key());
+    m_applications.clear();
     if (m_desktop)
         g_object_unref(m_desktop);
 }
 
-void AtspiFocusedText::onFocusEvent(AtspiEvent* event, void* self) {
-    if (event->source)
-        static_cast<AtspiFocusedText*>(self)->noteFocus(event->source, event->detail1 != 0);
+// Runs for every focus and selection change on the desktop: it only notes the object, and asks
+// the application nothing.
+void AtspiFocusedText::onEvent(AtspiEvent* event, void* self) {
+    const bool focus = qstrcmp(event->type, focusEvent) == 0;
+    if (event->source && (event->detail1 != 0 || !focus))
+        static_cast<AtspiFocusedText*>(self)->noteCandidate(event->source, focus);
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-void AtspiFocusedText::noteFocus(AtspiAccessible* source, bool focused) {
-    CallError error;
-    AtspiAccessible* application = atspi_accessible_get_application(source, &error);
-    if (!application)
-        return;
-    const auto known = m_focusedByApplication.find(application);
-    if (focused) {
-        // Toolkits that mark the ancestors of the focused widget focused too announce them as
-        // well; only an object with text is a candidate.
-        if (!hasText(source)) {
-            g_object_unref(application);
-            return;
-        }
-        if (known != m_focusedByApplication.end()) {
-            g_object_unref(known.value());
-            known.value() = ATSPI_ACCESSIBLE(g_object_ref(source));
-            g_object_unref(application);
-        } else {
-            m_focusedByApplication.insert(application, ATSPI_ACCESSIBLE(g_object_ref(source)));
-        }
-        return;
-    }
-    if (known != m_focusedByApplication.end() && known.value() == source) {
-        g_object_unref(known.value());
-        g_object_unref(known.key());
-        m_focusedByApplication.erase(known);
-    }
-    g_object_unref(application);
+void AtspiFocusedText::noteCandidate(AtspiAccessible* source, bool focus) {
+    if (AtspiApplication* bus = source->parent.app)
+        recordOf(bus)->remember(focus ? Application::focusEvent : Application::selectionEvent,
+                                source, ++m_clock);
 }
 
-AtspiAccessible* AtspiFocusedText::applicationOf(qint32 processIdentifier) {
+std::shared_ptr<AtspiFocusedText::Application> AtspiFocusedText::recordOf(AtspiApplication* bus) {
+    std::shared_ptr<Application> record = m_applications.value(bus);
+    if (!record) {
+        record = std::make_shared<Application>();
+        record->bus = GRef<AtspiApplication>::share(bus);
+        m_applications.insert(bus, record);
+    }
+    record->lastUsed = ++m_clock;
+    dropOldRecords();
+    return record;
+}
+
+// Applications that quit leave their record behind: only the ones used lately are kept.
+void AtspiFocusedText::dropOldRecords() {
+    constexpr qsizetype limit = 32;
+    while (m_applications.size() > limit) {
+        auto oldest = m_applications.begin();
+        for (auto it = m_applications.begin(); it != m_applications.end(); ++it) {
+            if (it.value()->lastUsed < oldest.value()->lastUsed)
+                oldest = it;
+        }
+        m_byProcess.remove(oldest.value()->processIdentifier);
+        m_applications.erase(oldest);
+    }
+}
+
+std::shared_ptr<AtspiFocusedText::Application>
+AtspiFocusedText::applicationOf(qint32 processIdentifier, AtspiLookupBudget& budget) {
     if (processIdentifier <= 0 || !m_desktop)
         return nullptr;
-    if (AtspiAccessible* known = m_applications.value(processIdentifier))
-        return known;
+    if (AtspiApplication* bus = m_byProcess.value(processIdentifier)) {
+        std::shared_ptr<Application> record = recordOf(bus);
+        if (record->root)
+            return record;
+    }
+    return scanDesktopFor(processIdentifier, budget);
+}
+
+std::shared_ptr<AtspiFocusedText::Application>
+AtspiFocusedText::scanDesktopFor(qint32 processIdentifier, AtspiLookupBudget& budget) {
     CallError error;
-    const int count = atspi_accessible_get_child_count(m_desktop, &error);
-    for (int i = 0; i < count && !error.failed(); ++i) {
-        AtspiAccessible* application = atspi_accessible_get_child_at_index(m_desktop, i, &error);
-        if (!application)
+    const int count = budget.next() ? atspi_accessible_get_child_count(m_desktop, &error) : 0;
+    for (int i = 0; i < count && !error.failed() && budget.next(); ++i) {
+        const ObjectRef root =
+            ObjectRef::adopt(atspi_accessible_get_child_at_index(m_desktop, i, &error));
+        if (!root || !root.get()->parent.app)
             continue;
-        CallError pidError;
-        if (qint32(atspi_accessible_get_process_id(application, &pidError)) == processIdentifier &&
-            !pidError.failed()) {
-            m_applications.insert(processIdentifier, application);
-            return application;
+        const std::shared_ptr<Application> known = m_applications.value(root.get()->parent.app);
+        qint32 pid = known && known->root ? known->processIdentifier : 0;
+        if (pid == 0) {
+            if (!budget.next())
+                break;
+            CallError pidError;
+            pid = qint32(atspi_accessible_get_process_id(root.get(), &pidError));
+            if (pidError.failed())
+                continue;
         }
-        g_object_unref(application);
+        if (pid == processIdentifier) {
+            // An object's role and interfaces never change and are kept once asked for. Its
+            // children do change, and not every toolkit says when: they are asked for anew, and
+            // so are its states whenever they decide anything (States). States are kept all the
+            // same, or libatspi would ask for them again before answering from what it keeps.
+            atspi_accessible_set_cache_mask(
+                root.get(),
+                AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_STATES));
+            std::shared_ptr<Application> record = recordOf(root.get()->parent.app);
+            record->root = root;
+            record->processIdentifier = pid;
+            m_byProcess.insert(pid, root.get()->parent.app);
+            return record;
+        }
     }
     return nullptr;
 }
 
-std::optional<FocusedTextElement> AtspiFocusedText::fromFocusEvents(AtspiAccessible* application) {
-    AtspiAccessible* focused = m_focusedByApplication.value(application);
-    if (!focused)
-        return std::nullopt;
-    GObjectRef<AtspiStateSet> states(atspi_accessible_get_state_set(focused));
-    if (!states || atspi_state_set_contains(states.object, ATSPI_STATE_DEFUNCT) ||
-        !atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSED))
-        return std::nullopt;
-    return FocusedTextElement(std::make_shared<AtspiElementHandle>(focused));
+FocusedTextElement AtspiFocusedText::elementFor(Application& application, AtspiAccessible* object,
+                                                bool editable) {
+
+    return FocusedTextElement(std::make_shared<AtspiElementHandle>(
+        ObjectRef::share(object), roleOf(object), application.toolkitOf(), editable));
 }
 
-std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 processIdentifier) {
-    m_lastLookup = Lookup::none;
-    AtspiAccessible* application = applicationOf(processIdentifier);
-    if (!application)
-        return std::nullopt;
-    if (auto element = fromFocusEvents(application)) {
-        m_lastLookup = Lookup::focusEvents;
-        return element;
-    }
-    if (auto element = searchActiveWindow(processIdentifier))
-        return element;
-    // The application kept for this process may have gone (and its process id been reused).
-    if (hasState(application, ATSPI_STATE_DEFUNCT)) {
-        forgetApplication(processIdentifier);
-        if (applicationOf(processIdentifier))
-            return searchActiveWindow(processIdentifier);
+// The latest object named by events (or found before) that still has the focus. One request for
+// each object checked: its current states.
+std::optional<FocusedTextElement> AtspiFocusedText::fromCandidates(Application& application,
+                                                                   AtspiLookupBudget& budget) {
+    for (const ObjectRef& candidate : application.latestFirst()) {
+        AtspiAccessible* object = candidate.get();
+        if (!budget.next() || isNeverTheUsersText(roleOf(object)) || !budget.next() ||
+            !hasText(object) || !budget.next())
+            continue;
+        const States states = States::of(object);
+        if (!states.has(ATSPI_STATE_FOCUSED) || states.has(ATSPI_STATE_DEFUNCT))
+            continue;
+        return elementFor(application, object, states.has(ATSPI_STATE_EDITABLE));
     }
     return std::nullopt;
 }
 
-void AtspiFocusedText::forgetApplication(qint32 processIdentifier) {
-    if (AtspiAccessible* application = m_applications.take(processIdentifier))
-        g_object_unref(application);
-    // New applications may be missing from the desktop's list as libatspi kept it.
-    atspi_accessible_clear_cache(m_desktop);
-}
-
-std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 processIdentifier) {
-    AtspiAccessible* application = applicationOf(processIdentifier);
+std::optional<FocusedTextElement> AtspiFocusedText::focusedElement(qint32 processIdentifier) {
+    QElapsedTimer timer;
+    timer.start();
+    m_lastLookup = Lookup::none;
+    AtspiLookupBudget budget(timeoutMs);
+    // Shared: events that libatspi hands over while it waits for an answer may drop the record.
+    std::shared_ptr<Application> application = applicationOf(processIdentifier, budget);
+    std::optional<FocusedTextElement> element;
+    if (application) {
+        element = fromCandidates(*application, budget);
+        if (element)
+            m_lastLookup = Lookup::recent;
+        else
+            element = search(*application, budget);
+    }
+    // The application kept for this process may have gone (and its process id been reused).
+    if (!element && application && States::of(application->root.get()).has(ATSPI_STATE_DEFUNCT)) {
+        m_byProcess.remove(processIdentifier);
+        application->root = {};
+        // Its successor may be missing from the desktop's children as libatspi kept them.
+        m_desktop->cached_properties &= ~guint(ATSPI_CACHE_CHILDREN);
+        if ((application = applicationOf(processIdentifier, budget)))
+            element = search(*application, budget);
+    }
     if (!application)
-        return std::nullopt;
-    CallError error;
-    const int count = atspi_accessible_get_child_count(application, &error);
-    QList<AtspiAccessible*> windows;
-    for (int i = 0; i < count && !error.failed(); ++i) {
-        if (AtspiAccessible* window = atspi_accessible_get_child_at_index(application, i, &error)) {
-            // The active window first; the others only when none says it is active.
-            if (hasState(window, ATSPI_STATE_ACTIVE))
-                windows.prepend(window);
-            else
-                windows.append(window);
-        }
-    }
-    AtspiAccessible* found = nullptr;
-    for (AtspiAccessible* window : std::as_const(windows)) {
-        // The application's own search (Collection) costs one request however large the
-        // window; toolkits without it are walked, pruned.
-        if (!found) {
-            found = collectFocusedText(window);
-            m_lastLookup = found ? Lookup::collection : m_lastLookup;
-        }
-        if (!found) {
-            found = findFocusedText(window, 0);
-            m_lastLookup = found ? Lookup::walk : m_lastLookup;
-        }
-        g_object_unref(window);
-    }
-    if (!found)
-        return std::nullopt;
-    FocusedTextElement element(std::make_shared<AtspiElementHandle>(found));
-    g_object_unref(found);
+        qCDebug(lcAtSpi, "Pas d'application AT-SPI pour le processus %d", processIdentifier);
+    else
+        qCDebug(lcAtSpi, "Texte focalisé : %s, %.1f ms", lookupName(m_lastLookup),
+                double(timer.nsecsElapsed()) / 1e6);
     return element;
 }
 
-// The length of an inserted text counts differently in Qt: see insertText.
-bool AtspiFocusedText::isQtApplication(AtspiAccessible* object) {
+std::optional<FocusedTextElement> AtspiFocusedText::searchActiveWindow(qint32 processIdentifier,
+                                                                       int budgetMs) {
+    AtspiLookupBudget budget(budgetMs);
+    const std::shared_ptr<Application> application = applicationOf(processIdentifier, budget);
+    return application ? search(*application, budget) : std::nullopt;
+}
+
+std::optional<FocusedTextElement> AtspiFocusedText::search(Application& application,
+                                                           AtspiLookupBudget& budget) {
+    m_lastLookup = Lookup::none;
+    AtspiAccessible* root = application.root.get();
     CallError error;
-    AtspiAccessible* application = atspi_accessible_get_application(object, &error);
-    if (!application)
-        return false;
-    const auto known = m_isQtByApplication.constFind(application);
-    if (known != m_isQtByApplication.cend()) {
-        g_object_unref(application);
-        return known.value();
+    const int count = budget.next() ? atspi_accessible_get_child_count(root, &error) : 0;
+    QList<ObjectRef> windows;
+    for (int i = 0; i < count && !error.failed() && budget.next(); ++i) {
+        ObjectRef window = ObjectRef::adopt(atspi_accessible_get_child_at_index(root, i, &error));
+        if (!window || !budget.next())
+            continue;
+        // The active window first; the others only when none says it is active.
+        if (States::of(window.get()).has(ATSPI_STATE_ACTIVE))
+            windows.prepend(std::move(window));
+        else
+            windows.append(std::move(window));
     }
-    // The toolkit's name is a property of the application's root object.
-    gchar* name = atspi_accessible_get_toolkit_name(application, &error);
-    const bool qt = name && qstrcmp(name, "Qt") == 0;
-    g_free(name);
-    m_isQtByApplication.insert(application, qt); // keeps the reference
-    return qt;
+    for (const ObjectRef& window : std::as_const(windows)) {
+        Walk walk{budget, application.toolkitOf() == Toolkit::gtk4};
+        if (const auto [found, editable] = walk.find(window.get(), 0); found) {
+            m_lastLookup = Lookup::walk;
+            application.remember(Application::walk, found.get(), ++m_clock);
+            return elementFor(application, found.get(), editable);
+        }
+    }
+    if (!budget.next())
+        qCDebug(lcAtSpi, "Recherche du texte focalisé interrompue après %d requêtes",
+                budget.requests());
+    return std::nullopt;
 }
 
 bool AtspiFocusedText::isSecure(const FocusedTextElement& element) {
     AtspiElementHandle* handle = handleOf(element);
-    return handle && handle->role() == ATSPI_ROLE_PASSWORD_TEXT;
+    return handle && handle->role == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
 bool AtspiFocusedText::isTerminal(const FocusedTextElement& element) {
     AtspiElementHandle* handle = handleOf(element);
-    return handle && handle->role() == ATSPI_ROLE_TERMINAL;
+    return handle && handle->role == ATSPI_ROLE_TERMINAL;
+}
+
+// Two requests: the first selection, and the text up to its end (which the range in UTF-16 units
+// needs). The first selection is asked for without asking how many there are: with none, toolkits
+// answer an empty range, and LibreOffice counts none when the selection was made backwards.
+std::optional<FocusedTextSelection> AtspiFocusedText::selection(const FocusedTextElement& element) {
+    const GRef<AtspiText> text = textOf(element);
+    if (!text)
+        return std::nullopt;
+    CallError error;
+    AtspiRange* range = atspi_text_get_selection(text.get(), 0, &error);
+    if (error.failed() || !range) {
+        g_free(range);
+        return std::nullopt;
+    }
+    const std::optional<std::pair<int, int>> selection = std::pair<int, int>{
+        qMin(range->start_offset, range->end_offset), qMax(range->start_offset, range->end_offset)};
+    g_free(range);
+    if (selection->first < 0 || selection->first == selection->second)
+        return FocusedTextSelection{};
+    const std::optional<QString> upToEnd = textBetween(text.get(), 0, selection->second);
+    if (!upToEnd)
+        return std::nullopt;
+    const qsizetype start = TextOffsets::utf16FromCharacters(*upToEnd, selection->first);
+    return FocusedTextSelection{upToEnd->mid(start), TextRange{start, upToEnd->size() - start}};
 }
 
 std::optional<QString> AtspiFocusedText::selectedText(const FocusedTextElement& element) {
-    GObjectRef<AtspiText> text = textOf(element);
-    const auto selection = text ? selectionOf(text.object) : std::nullopt;
+    const GRef<AtspiText> text = textOf(element);
+    const auto selection = text ? selectionOf(text.get()) : std::nullopt;
     if (!selection)
         return std::nullopt;
     if (selection->first == selection->second)
         return QString();
-    return textBetween(text.object, selection->first, selection->second);
-}
-
-std::optional<TextRange> AtspiFocusedText::selectedRange(const FocusedTextElement& element) {
-    GObjectRef<AtspiText> text = textOf(element);
-    const auto selection = text ? selectionOf(text.object) : std::nullopt;
-    if (!selection)
-        return std::nullopt;
-    const std::optional<QString> upToEnd = textBetween(text.object, 0, selection->second);
-    if (!upToEnd)
-        return std::nullopt;
-    const qsizetype start = TextOffsets::utf16FromCharacters(*upToEnd, selection->first);
-    return TextRange{start, upToEnd->size() - start};
+    return textBetween(text.get(), selection->first, selection->second);
 }
 
 std::optional<QString> AtspiFocusedText::value(const FocusedTextElement& element) {
-    GObjectRef<AtspiText> text = textOf(element);
+    const GRef<AtspiText> text = textOf(element);
     if (!text)
         return std::nullopt;
-    return textBetween(text.object, 0, -1);
+    return textBetween(text.get(), 0, -1);
 }
 
 bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element) {
-    AtspiAccessible* object = objectOf(element);
-    if (!object)
+    AtspiElementHandle* handle = handleOf(element);
+    if (!handle || !handle->editable)
         return false;
-    GObjectRef<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(object));
-    return editable && hasState(object, ATSPI_STATE_EDITABLE);
+    AtspiAccessible* object = handle->object.get();
+    if (!GRef<AtspiEditableText>::adopt(atspi_accessible_get_editable_text_iface(object)))
+        return false;
+    if (!handle->honoursWrites) {
+        handle->honoursWrites =
+            handle->role != ATSPI_ROLE_PARAGRAPH || !isSpreadsheetCellEditor(object);
+        if (!*handle->honoursWrites)
+            qCDebug(lcAtSpi, "Éditeur de cellule d'un tableur : pas d'écriture par AT-SPI");
+    }
+    return *handle->honoursWrites;
 }
 
 namespace {
@@ -470,48 +669,50 @@ bool insertText(AtspiEditableText* editable, int position, const QString& text, 
 
 } // namespace
 
-// The bus has no "set the selected text": a delete, then an insert (SelectionSplice).
+// The bus has no "set the selected text": a delete, then an insert (SelectionSplice), at the
+// selection as it is now.
 bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element,
                                        const QString& replacement) {
-    AtspiAccessible* object = objectOf(element);
-    GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
-    GObjectRef<AtspiEditableText> editable(object ? atspi_accessible_get_editable_text_iface(object)
-                                                  : nullptr);
+    AtspiElementHandle* handle = handleOf(element);
+    if (!handle)
+        return false;
+    const GRef<AtspiText> text = handle->text();
+    const GRef<AtspiEditableText> editable = GRef<AtspiEditableText>::adopt(
+        atspi_accessible_get_editable_text_iface(handle->object.get()));
     if (!text || !editable)
         return false;
-    const auto selection = selectionOf(text.object);
+    const auto selection = selectionOf(text.get());
     if (!selection)
         return false;
-    const bool qt = isQtApplication(object);
+    const bool qt = handle->toolkit == Toolkit::qt;
     const SelectionSplice splice{
-        [&](int from, int to) { return textBetween(text.object, from, to); },
+        [&](int from, int to) { return textBetween(text.get(), from, to); },
         [&](int from, int to) {
             CallError error;
-            return atspi_editable_text_delete_text(editable.object, from, to, &error) &&
+            return atspi_editable_text_delete_text(editable.get(), from, to, &error) &&
                    !error.failed();
         },
         [&](int position, const QString& inserted) {
-            return insertText(editable.object, position, inserted, qt);
+            return insertText(editable.get(), position, inserted, qt);
         },
     };
     return splice.replace(selection->first, selection->second, replacement);
 }
 
 bool AtspiFocusedText::setSelectedRange(const FocusedTextElement& element, TextRange range) {
-    AtspiAccessible* object = objectOf(element);
-    GObjectRef<AtspiText> text(object ? atspi_accessible_get_text_iface(object) : nullptr);
+    const GRef<AtspiText> text = textOf(element);
     if (!text)
         return false;
-    const std::optional<QString> whole = textBetween(text.object, 0, -1);
+    const std::optional<QString> whole = textBetween(text.get(), 0, -1);
     if (!whole)
         return false;
     const int start = int(TextOffsets::charactersFromUtf16(*whole, range.location));
     const int end = int(TextOffsets::charactersFromUtf16(*whole, range.location + range.length));
     CallError error;
-    const int count = atspi_text_get_n_selections(text.object, &error);
+    const int count = atspi_text_get_n_selections(text.get(), &error);
     if (error.failed())
         return false;
-    const bool set = count > 0 ? atspi_text_set_selection(text.object, 0, start, end, &error)
-                               : atspi_text_add_selection(text.object, start, end, &error);
+    const bool set = count > 0 ? atspi_text_set_selection(text.get(), 0, start, end, &error)
+                               : atspi_text_add_selection(text.get(), start, end, &error);
     return set && !error.failed();
 }

@@ -8,19 +8,22 @@ FakeFocusedText::FakeFocusedText()
     : element(std::make_shared<FakeHandle>()) {}
 
 std::optional<FocusedTextElement> FakeFocusedText::focusedElement(qint32) {
+    ++lookups;
     if (!hasElement)
         return std::nullopt;
     return element;
 }
 
 std::optional<QString> FakeFocusedText::selectedText(const FocusedTextElement&) {
-    return fieldValue.mid(selection.location, selection.length);
+    return fieldValue.mid(selected.location, selected.length);
 }
 
-std::optional<TextRange> FakeFocusedText::selectedRange(const FocusedTextElement&) {
-    if (!rangeReadable)
-        return std::nullopt;
-    return selection;
+std::optional<FocusedTextSelection> FakeFocusedText::selection(const FocusedTextElement&) {
+    ++selectionReads;
+    return FocusedTextSelection{
+        fieldValue.mid(selected.location, selected.length),
+        rangeReadable ? std::optional<TextRange>(selected) : std::nullopt,
+    };
 }
 
 std::optional<QString> FakeFocusedText::value(const FocusedTextElement&) {
@@ -36,18 +39,18 @@ bool FakeFocusedText::setSelectedText(const FocusedTextElement&, const QString& 
     if (ignoresWrites)
         return true;
     const QString inserted = rewrite ? rewrite(text) : text;
-    fieldValue.replace(selection.location, selection.length, inserted);
-    selection = {selection.location + inserted.size(), 0};
+    fieldValue.replace(selected.location, selected.length, inserted);
+    selected = {selected.location + inserted.size(), 0};
     return true;
 }
 
 bool FakeFocusedText::setSelectedRange(const FocusedTextElement&, TextRange range) {
     rangesSet.append(range);
-    selection = range;
+    selected = range;
     return true;
 }
 
 void FakeFocusedText::setField(const QString& text, qint64 location, qint64 length) {
     fieldValue = text;
-    selection = {location, length};
+    selected = {location, length};
 }

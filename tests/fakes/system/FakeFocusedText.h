@@ -7,7 +7,7 @@
 #include <functional>
 
 // One editable text field in memory: its value and selected range (UTF-16), with switches for
-// the ways real applications misbehave. Records every write.
+// the ways real applications misbehave. Records every write, and counts look-ups and reads.
 class FakeFocusedText final : public FocusedTextAccessing {
 public:
     FakeFocusedText();
@@ -15,8 +15,8 @@ public:
     std::optional<FocusedTextElement> focusedElement(qint32 processIdentifier) override;
     bool isSecure(const FocusedTextElement&) override { return secure; }
     bool isTerminal(const FocusedTextElement&) override { return terminal; }
+    std::optional<FocusedTextSelection> selection(const FocusedTextElement&) override;
     std::optional<QString> selectedText(const FocusedTextElement&) override;
-    std::optional<TextRange> selectedRange(const FocusedTextElement&) override;
     std::optional<QString> value(const FocusedTextElement&) override;
     bool isSelectedTextSettable(const FocusedTextElement&) override { return settable; }
     bool setSelectedText(const FocusedTextElement&, const QString& text) override;
@@ -39,8 +39,10 @@ public:
     std::function<QString(const QString&)> rewrite;
 
     QString fieldValue;
-    TextRange selection;
+    TextRange selected;
     FocusedTextElement element;
     QStringList writes;
     QList<TextRange> rangesSet;
+    int lookups = 0;
+    int selectionReads = 0;
 };
