@@ -35,6 +35,13 @@ OnboardingWindow::OnboardingWindow(AppModel& model, const KeyboardLayoutProvidin
             showStep(true);
     });
     connect(m_flow.get(), &OnboardingFlowModel::finished, this, &QWidget::close);
+    // Access granted or a key saved: the control that had the focus has gone with what it asked
+    // for (Qt hands the focus to whatever comes next, "Retour" on the key step), and what is left
+    // to do is to go on.
+    connect(m_flow.get(), &OnboardingFlowModel::canContinueChanged, this, [this] {
+        if (!m_starting && m_flow->canContinue() && m_bar->isPresent())
+            m_bar->primaryButton().setFocus(Qt::OtherFocusReason);
+    });
 }
 
 OnboardingWindow::~OnboardingWindow() = default;
