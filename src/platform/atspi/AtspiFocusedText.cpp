@@ -14,6 +14,7 @@
 // libatspi's headers use `signals` as a name.
 #undef signals
 #include <atspi/atspi.h>
+#include <unistd.h>
 
 // A limit on the time a whole look-up may spend in the other application: each request waits at
 // most what is left of it.
@@ -445,7 +446,9 @@ void AtspiFocusedText::dropOldRecords() {
 
 std::shared_ptr<AtspiFocusedText::Application>
 AtspiFocusedText::applicationOf(qint32 processIdentifier, AtspiLookupBudget& budget) {
-    if (processIdentifier <= 0 || !m_desktop)
+    // Vernel's own windows answer on the main thread, which waits here: asking them would only
+    // wait out the time-out. Their text goes by the clipboard road.
+    if (processIdentifier <= 0 || processIdentifier == qint32(::getpid()) || !m_desktop)
         return nullptr;
     if (AtspiApplication* bus = m_byProcess.value(processIdentifier)) {
         std::shared_ptr<Application> record = recordOf(bus);
