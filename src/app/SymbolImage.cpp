@@ -1,6 +1,7 @@
 #include "SymbolImage.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -55,7 +56,13 @@ QPixmap outlined(QSvgRenderer& renderer, int size, const QColor& color, const QC
 
 QIcon SymbolImage::icon(const QString& symbol, double variableValue, const QColor& color,
                         const QColor& outline) {
+    // The tray redraws on every step of its animation: each picture is drawn once.
+    static QHash<QString, QIcon> drawn;
     const QString path = resourcePath(symbol, variableValue);
+    const QString key =
+        path + u'|' + color.name(QColor::HexArgb) + u'|' + outline.name(QColor::HexArgb);
+    if (const auto found = drawn.constFind(key); found != drawn.cend())
+        return *found;
     if (!QFile::exists(path))
         return {};
     QSvgRenderer renderer(path);
@@ -64,5 +71,6 @@ QIcon SymbolImage::icon(const QString& symbol, double variableValue, const QColo
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64})
         icon.addPixmap(outlined(renderer, size, color, outline));
+    drawn.insert(key, icon);
     return icon;
 }
