@@ -36,11 +36,7 @@ InstructionsSection::InstructionsSection(std::unique_ptr<InstructionsSectionMode
 InstructionsSection::~InstructionsSection() = default;
 
 QList<InstructionRow*> InstructionsSection::rows() const {
-    QList<InstructionRow*> rows;
-    for (int i = 0; i < rowCount(); ++i)
-        if (auto* row = qobject_cast<InstructionRow*>(rowAt(i)))
-            rows.append(row);
-    return rows;
+    return rowsOf<InstructionRow>();
 }
 
 void InstructionsSection::sync() {

@@ -35,11 +35,7 @@ ModesSection::ModesSection(std::unique_ptr<ModesSectionModel> model, QWidget* pa
 ModesSection::~ModesSection() = default;
 
 QList<ModeRow*> ModesSection::rows() const {
-    QList<ModeRow*> rows;
-    for (int i = 0; i < rowCount(); ++i)
-        if (auto* row = qobject_cast<ModeRow*>(rowAt(i)))
-            rows.append(row);
-    return rows;
+    return rowsOf<ModeRow>();
 }
 
 void ModesSection::sync() {

@@ -29,6 +29,15 @@ public:
     void removeRow(QWidget* row);
     int rowCount() const;
     QWidget* rowAt(int index) const;
+    // The rows of type `Row`, in their order.
+    template<typename Row> QList<Row*> rowsOf() const {
+        QList<Row*> rows;
+        for (int i = 0; i < rowCount(); ++i) {
+            if (auto* row = qobject_cast<Row*>(rowAt(i)))
+                rows.append(row);
+        }
+        return rows;
+    }
 
     // Empty hides it.
     void setFooter(const QString& text);

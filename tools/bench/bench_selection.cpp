@@ -9,6 +9,7 @@
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
 #include "ClipboardKeeper.h"
+#include "CountingKeystrokes.h"
 #include "DesktopApplication.h"
 #include "PasteboardTextTransfer.h"
 #include "SystemClock.h"
@@ -179,32 +180,6 @@ const char* roadName(const Selection& read, int chords) {
         return "clipboard read, clipboard write";
     return chords > 0 ? "AT-SPI read, clipboard write" : "AT-SPI read, AT-SPI write";
 }
-
-// Counts the chords on their way to the real sender.
-class CountingKeystrokes final : public KeystrokeSending {
-public:
-    explicit CountingKeystrokes(KeystrokeSending& real)
-        : KeystrokeSending(SystemClock::shared())
-        , m_real(real) {}
-    bool areModifiersHeld() override { return m_real.areModifiersHeld(); }
-    CancellationToken nextKeyRelease() override { return m_real.nextKeyRelease(); }
-    void sendCopy() override {
-        ++chords;
-        m_real.sendCopy();
-    }
-    void sendPaste() override {
-        ++chords;
-        m_real.sendPaste();
-    }
-    void sendTerminalPaste() override {
-        ++chords;
-        m_real.sendTerminalPaste();
-    }
-    int chords = 0;
-
-private:
-    KeystrokeSending& m_real;
-};
 
 // Rounds on one of the desktop's applications: "le" becomes "the", and back ("the" becomes "le")
 // in the text editors; Calc leaves the cell with Escape, which keeps it as it was.

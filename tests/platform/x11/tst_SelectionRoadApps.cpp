@@ -4,6 +4,7 @@
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
 #include "ClipboardOwner.h"
+#include "CountingKeystrokes.h"
 #include "DesktopApplication.h"
 #include "PasteboardTextTransfer.h"
 #include "SystemClock.h"
@@ -21,32 +22,6 @@ using App = DesktopApplication::Kind;
 Q_DECLARE_METATYPE(DesktopApplication::Kind)
 
 namespace {
-
-// Counts the chords on their way to the real sender.
-class CountingKeystrokes final : public KeystrokeSending {
-public:
-    explicit CountingKeystrokes(KeystrokeSending& real)
-        : KeystrokeSending(SystemClock::shared())
-        , m_real(real) {}
-    bool areModifiersHeld() override { return m_real.areModifiersHeld(); }
-    CancellationToken nextKeyRelease() override { return m_real.nextKeyRelease(); }
-    void sendCopy() override {
-        ++chords;
-        m_real.sendCopy();
-    }
-    void sendPaste() override {
-        ++chords;
-        m_real.sendPaste();
-    }
-    void sendTerminalPaste() override {
-        ++chords;
-        m_real.sendTerminalPaste();
-    }
-    int chords = 0;
-
-private:
-    KeystrokeSending& m_real;
-};
 
 template<typename T> T await(QCoro::Task<T> task) {
     std::optional<T> result;

@@ -1,6 +1,7 @@
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
 #include "ClipboardKeeper.h"
+#include "CountingKeystrokes.h"
 #include "FakeAPIKeyStore.h"
 #include "FakeAccessibilityTrust.h"
 #include "FakeTranslationService.h"
@@ -25,32 +26,6 @@ using Target = TargetApplication::Kind;
 Q_DECLARE_METATYPE(TargetApplication::Kind)
 
 namespace {
-
-// Counts the chords on their way to the real sender.
-class CountingKeystrokes final : public KeystrokeSending {
-public:
-    explicit CountingKeystrokes(KeystrokeSending& real)
-        : KeystrokeSending(SystemClock::shared())
-        , m_real(real) {}
-    bool areModifiersHeld() override { return m_real.areModifiersHeld(); }
-    CancellationToken nextKeyRelease() override { return m_real.nextKeyRelease(); }
-    void sendCopy() override {
-        ++chords;
-        m_real.sendCopy();
-    }
-    void sendPaste() override {
-        ++chords;
-        m_real.sendPaste();
-    }
-    void sendTerminalPaste() override {
-        ++chords;
-        m_real.sendTerminalPaste();
-    }
-    int chords = 0;
-
-private:
-    KeystrokeSending& m_real;
-};
 
 template<typename T> T await(QCoro::Task<T> task) {
     std::optional<T> result;
