@@ -8,6 +8,7 @@
 // takes.
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
+#include "AwaitTask.h"
 #include "ClipboardKeeper.h"
 #include "CountingKeystrokes.h"
 #include "DesktopApplication.h"
@@ -40,14 +41,6 @@ double median(QList<double> values) {
 
 double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-template<typename T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    auto body = [&]() -> QCoro::Task<> { result = co_await task; };
-    auto running = body();
-    TargetApplication::waitFor([&] { return result.has_value(); }, 10000);
-    return *result;
 }
 
 void settle(int ms) {
@@ -126,11 +119,11 @@ void accessibleRoad(Road& road, Target kind, int rounds) {
         settle(50);
         QElapsedTimer timer;
         timer.start();
-        const auto read = await(road.reader.read());
+        const auto read = awaitTask(road.reader.read());
         if (!read)
             continue;
         accessible += read->source.isAccessibility();
-        (void)await(road.replacer.replace(*read, QStringLiteral("the")));
+        (void)awaitTask(road.replacer.replace(*read, QStringLiteral("the")));
         toReplaced << milliseconds(timer);
         TargetApplication::waitFor([&] { return app.text(QStringLiteral("entry")) == replaced; });
         toVisible << milliseconds(timer);
@@ -153,7 +146,7 @@ void clipboardRoad(Road& road, int rounds) {
         settle(50);
         QElapsedTimer timer;
         timer.start();
-        const auto read = await(road.reader.read());
+        const auto read = awaitTask(road.reader.read());
         if (!read)
             continue;
         copies << milliseconds(timer);
@@ -221,7 +214,7 @@ void desktopApplication(Road& road, DesktopApplication::Kind kind, int rounds) {
         walkPath = walked ? road.focus.lastLookup() : AtspiFocusedText::Lookup::none;
         const int chords = keys.chords;
         timer.restart();
-        const auto read = await(reader.read());
+        const auto read = awaitTask(reader.read());
         readTimes << milliseconds(timer);
         if (!read)
             continue;

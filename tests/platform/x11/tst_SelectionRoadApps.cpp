@@ -3,6 +3,7 @@
 // clipboard held by another process and expected back intact.
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
+#include "AwaitTask.h"
 #include "ClipboardOwner.h"
 #include "CountingKeystrokes.h"
 #include "DesktopApplication.h"
@@ -22,14 +23,6 @@ using App = DesktopApplication::Kind;
 Q_DECLARE_METATYPE(DesktopApplication::Kind)
 
 namespace {
-
-template<typename T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    auto body = [&]() -> QCoro::Task<> { result = co_await task; };
-    auto running = body();
-    TargetApplication::waitFor([&] { return result.has_value(); }, 10000);
-    return *result;
-}
 
 const QString binaryType = QStringLiteral("application/x-vernel-test");
 const QByteArray userText = QByteArrayLiteral("texte de l\xc3\xa9l\xc3\xa8ve");
@@ -101,11 +94,11 @@ private slots:
         QVERIFY(target.select(8, 10, QStringLiteral("le")));
         const int chords = m_keys->chords;
 
-        const auto read = await(m_road->reader.read());
+        const auto read = awaitTask(m_road->reader.read());
         QVERIFY(read.hasValue());
         QVERIFY(read->source.isAccessibility());
         QCOMPARE(read->text, QStringLiteral("le"));
-        QVERIFY(await(m_road->replacer.replace(*read, QStringLiteral("the"))).hasValue());
+        QVERIFY(awaitTask(m_road->replacer.replace(*read, QStringLiteral("the"))).hasValue());
 
         QCOMPARE(m_keys->chords - chords, pasted ? 1 : 0);
         QVERIFY(usersClipboardIsBack());

@@ -1,5 +1,6 @@
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
+#include "AwaitTask.h"
 #include "ClipboardKeeper.h"
 #include "CountingKeystrokes.h"
 #include "FakeAPIKeyStore.h"
@@ -26,14 +27,6 @@ using Target = TargetApplication::Kind;
 Q_DECLARE_METATYPE(TargetApplication::Kind)
 
 namespace {
-
-template<typename T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    auto body = [&]() -> QCoro::Task<> { result = co_await task; };
-    auto running = body();
-    TargetApplication::waitFor([&] { return result.has_value(); }, 10000);
-    return *result;
-}
 
 // Output of another client reading the clipboard, with the event loop running so that we can
 // answer it when we own the clipboard.
@@ -144,13 +137,13 @@ private slots:
         const quint64 clipboardChanges = m_clipboard->changeCount();
         const int chords = m_keys->chords;
 
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
         QVERIFY(read->source.isAccessibility());
         QCOMPARE(read->processIdentifier, qint32(app.processId()));
         QCOMPARE(read->text, characters(before, start, end));
 
-        QVERIFY(await(m_replacer->replace(*read, replacement)).hasValue());
+        QVERIFY(awaitTask(m_replacer->replace(*read, replacement)).hasValue());
         QCOMPARE(app.text(field), after);
         QCOMPARE(m_keys->chords, chords);
         QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
@@ -167,11 +160,11 @@ private slots:
         }));
         QVERIFY(m_focus->setSelectedRange(*element, {8, 2}));
 
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
         QVERIFY(read->source.isAccessibility());
         QCOMPARE(read->text, QStringLiteral("le"));
-        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
 
         // What zenity itself holds: it prints its entry's text when the dialog is accepted.
         QProcess::execute(QStringLiteral("xdotool"),
@@ -199,7 +192,7 @@ private slots:
         const quint64 clipboardChanges = m_clipboard->changeCount();
         const int chords = m_keys->chords;
 
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QCOMPARE(read.error(), SelectionError(Kind::secureField));
         QCOMPARE(m_keys->chords, chords);
         QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
@@ -231,13 +224,13 @@ private slots:
         QVERIFY(app.setText(field, before));
         QVERIFY(app.select(field, start, end));
 
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
         QVERIFY(read->source.isPasteboard());
         QCOMPARE(read->text, characters(before, start, end));
         QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")), userText);
 
-        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
         QCOMPARE(app.text(field), after);
         QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")), userText);
         QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("text/plain")), userText);
@@ -260,9 +253,9 @@ private slots:
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
         QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
 
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
-        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
         QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
         QVERIFY(readClipboardAsAnotherClient(binaryType) == large);
     }
@@ -276,11 +269,11 @@ private slots:
         QVERIFY(app.startFixture(Target::gtk, false));
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
         QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
 
         app.send(QStringLiteral("busy 1200"));
-        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
         QVERIFY(app.readAnswer().value(QStringLiteral("ok")).toBool());
         QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
@@ -338,13 +331,13 @@ private slots:
             [&] { return m_primary->ownerProcessIdentifier() == xterm.processId(); }));
         const int chords = m_keys->chords;
 
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QVERIFY2(read.hasValue(), qPrintable(read ? QString() : read.error().caseName()));
         QCOMPARE(read->text, QStringLiteral("Bonjour"));
         QVERIFY(read->source.isPasteboard());
         QCOMPARE(m_keys->chords, chords);
 
-        QVERIFY(await(m_replacer->replace(*read, QStringLiteral("Hello"))).hasValue());
+        QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("Hello"))).hasValue());
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("key"), QStringLiteral("Return")});
         QFile typed(output);
@@ -363,7 +356,7 @@ private slots:
         QVERIFY(app.startFixture(Target::gtk));
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
         QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
-        const auto read = await(m_reader->read());
+        const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
 
         TargetApplication other;
@@ -373,7 +366,7 @@ private slots:
         const quint64 clipboardChanges = m_clipboard->changeCount();
         const int chords = m_keys->chords;
 
-        QCOMPARE(await(m_replacer->replace(*read, QStringLiteral("the"))).error(),
+        QCOMPARE(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).error(),
                  SelectionError(Kind::targetChanged));
         QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour le monde"));
         QCOMPARE(other.text(QStringLiteral("entry")), QStringLiteral("autre"));
