@@ -275,6 +275,12 @@ private slots:
         app.send(QStringLiteral("busy 1200"));
         QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
         QVERIFY(app.readAnswer().value(QStringLiteral("ok")).toBool());
+        // The target inserts what it fetched once the data has come, a moment after asking.
+        TargetApplication::waitFor(
+            [&] {
+                return app.text(QStringLiteral("entry")) == QStringLiteral("Bonjour the monde");
+            },
+            3000);
         QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
     }
