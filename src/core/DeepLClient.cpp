@@ -266,6 +266,9 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         body.isNull() ? m_session.get(request) : m_session.post(request, body));
 
+    // The connections below capture this frame: they end with it, even if the reply, which goes
+    // later, still has signals to send (its network thread posts them) once the wait is over.
+    QObject frame;
     bool timedOut = false;
     bool cancelled = false;
     bool tooLarge = false;
@@ -273,13 +276,12 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
         reason = true;
         reply->abort();
     };
-    // Children of the reply, so that they outlive this frame until the reply goes.
-    auto* idleTimer = new QTimer(reply.get());
-    auto* totalTimer = new QTimer(reply.get());
+    auto* idleTimer = new QTimer(&frame);
+    auto* totalTimer = new QTimer(&frame);
     for (auto* timer : {idleTimer, totalTimer}) {
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, reply.get(), [&] { giveUp(timedOut); });
+        QObject::connect(timer, &QTimer::timeout, &frame, [&] { giveUp(timedOut); });
     }
     const auto dataArrived = [idleTimer] { idleTimer->start(); };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, idleTimer, dataArrived);
@@ -295,8 +297,8 @@ QCoro::Task<CancellableResult<DeepLClient::HttpAnswer>> DeepLClient::send(QNetwo
         if (answerBody.size() > bound || (announced.isValid() && announced.toLongLong() > bound))
             giveUp(tooLarge);
     };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), takeBody);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeBody);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &frame, takeBody);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &frame, takeBody);
     idleTimer->setInterval(std::max(limits.idle, 0ms));
     idleTimer->start();
     totalTimer->start(std::max(limits.total, 0ms));
