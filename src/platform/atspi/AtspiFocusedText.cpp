@@ -1,5 +1,6 @@
 #include "AtspiFocusedText.h"
 
+#include "AtspiTextEdit.h"
 #include "Logging.h"
 #include "SelectionSplice.h"
 #include "TextOffsets.h"
@@ -657,21 +658,6 @@ bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element)
     return *handle->honoursWrites;
 }
 
-namespace {
-
-// The length that goes with an inserted text counts bytes for GTK (whose bridge hands it to
-// gtk_editable_insert_text) but UTF-16 units for Qt, which cuts or pads the text to that many
-// units: a byte count would pad non-ASCII text with garbage there.
-bool insertText(AtspiEditableText* editable, int position, const QString& text, bool qt) {
-    const QByteArray bytes = text.toUtf8();
-    const int length = qt ? int(text.size()) : int(bytes.size());
-    CallError error;
-    return atspi_editable_text_insert_text(editable, position, bytes.constData(), length, &error) &&
-           !error.failed();
-}
-
-} // namespace
-
 // The bus has no "set the selected text": a delete, then an insert (SelectionSplice), at the
 // selection as it is now.
 bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element,
@@ -680,24 +666,21 @@ bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element,
     if (!handle)
         return false;
     const GRef<AtspiText> text = handle->text();
-    const GRef<AtspiEditableText> editable = GRef<AtspiEditableText>::adopt(
-        atspi_accessible_get_editable_text_iface(handle->object.get()));
-    if (!text || !editable)
+    if (!text || !GRef<AtspiEditableText>::adopt(
+                     atspi_accessible_get_editable_text_iface(handle->object.get())))
         return false;
     const auto selection = selectionOf(text.get());
     if (!selection)
         return false;
-    const bool qt = handle->toolkit == Toolkit::qt;
+    const AtspiTextEdit edit(handle->object.get(), handle->toolkit == Toolkit::qt);
     const SelectionSplice splice{
         [&](int from, int to) { return textBetween(text.get(), from, to); },
-        [&](int from, int to) {
-            CallError error;
-            return atspi_editable_text_delete_text(editable.get(), from, to, &error) &&
-                   !error.failed();
+        [&](int from, int to, const QString& inserted) {
+            return edit.removeAndInsert(from, to, inserted);
         },
-        [&](int position, const QString& inserted) {
-            return insertText(editable.get(), position, inserted, qt);
-        },
+        [&](int from, int to) { return edit.remove(from, to); },
+        [&](int position, const QString& inserted) { return edit.insert(position, inserted); },
+        &AtspiTextEdit::lengthOf,
     };
     return splice.replace(selection->first, selection->second, replacement);
 }

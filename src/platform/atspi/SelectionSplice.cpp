@@ -1,15 +1,17 @@
 #include "SelectionSplice.h"
 
 bool SelectionSplice::replace(int start, int end, const QString& replacement) const {
-    std::optional<QString> original;
-    if (end > start) {
-        original = textBetween(start, end);
-        if (!original || !remove(start, end))
-            return false;
-    }
-    if (insert(start, replacement))
+    if (end <= start)
+        return insert(start, replacement);
+    const std::optional<QString> original = textBetween(start, end);
+    if (!original)
+        return false;
+    const Outcome outcome = removeAndInsert(start, end, replacement);
+    if (outcome.removed && outcome.inserted)
         return true;
-    if (original)
+    if (outcome.inserted)
+        remove(start, start + lengthOf(replacement));
+    if (outcome.removed)
         insert(start, *original);
     return false;
 }

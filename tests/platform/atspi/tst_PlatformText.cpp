@@ -41,44 +41,69 @@ private slots:
                  qMin<qsizetype>(characters, text.toUcs4().size()));
     }
 
-    void splice_insertFailingAfterTheDelete_putsTheOriginalBack_data() {
+    void splice_failingHalf_leavesTheFieldAsItWas_data() {
         QTest::addColumn<bool>("deleteWorks");
         QTest::addColumn<int>("insertFailures");
         QTest::addColumn<bool>("expected");
         QTest::addColumn<QString>("finalText");
         QTest::newRow("both work") << true << 0 << true << "Bonjour the monde";
         QTest::newRow("insert fails: original back") << true << 1 << false << "Bonjour le monde";
-        QTest::newRow("delete fails: nothing inserted")
+        QTest::newRow("delete fails: the insert taken out again")
             << false << 0 << false << "Bonjour le monde";
+        QTest::newRow("both fail") << false << 1 << false << "Bonjour le monde";
+        QTest::newRow("insert and putting back fail: still a failure")
+            << true << 2 << false << "Bonjour  monde";
     }
 
-    void splice_insertFailingAfterTheDelete_putsTheOriginalBack() {
+    void splice_failingHalf_leavesTheFieldAsItWas() {
         QFETCH(bool, deleteWorks);
         QFETCH(int, insertFailures);
         QFETCH(bool, expected);
         QFETCH(QString, finalText);
         QString field = QStringLiteral("Bonjour le monde");
         int failuresLeft = insertFailures;
+        const auto remove = [&](int start, int end) {
+            field.remove(start, end - start);
+            return true;
+        };
+        const auto insert = [&](int position, const QString& text) {
+            if (failuresLeft > 0) {
+                --failuresLeft;
+                return false;
+            }
+            field.insert(position, text);
+            return true;
+        };
         const SelectionSplice splice{
             [&](int start, int end) {
                 return std::optional<QString>(field.mid(start, end - start));
             },
-            [&](int start, int end) {
-                if (deleteWorks)
-                    field.remove(start, end - start);
-                return deleteWorks;
+            [&](int start, int end, const QString& text) {
+                const bool removed = deleteWorks && remove(start, end);
+                return SelectionSplice::Outcome{removed, insert(start, text)};
             },
-            [&](int position, const QString& text) {
-                if (failuresLeft > 0) {
-                    --failuresLeft;
-                    return false;
-                }
-                field.insert(position, text);
-                return true;
-            },
+            remove,
+            insert,
+            [](const QString& text) { return int(text.size()); },
         };
         QCOMPARE(splice.replace(8, 10, QStringLiteral("the")), expected);
         QCOMPARE(field, finalText);
+    }
+
+    void splice_emptySelection_onlyInserts() {
+        QString field = QStringLiteral("Bonjour monde");
+        const SelectionSplice splice{
+            [](int, int) { return std::optional<QString>(); },
+            [](int, int, const QString&) { return SelectionSplice::Outcome{}; },
+            [](int, int) { return false; },
+            [&](int position, const QString& text) {
+                field.insert(position, text);
+                return true;
+            },
+            [](const QString& text) { return int(text.size()); },
+        };
+        QVERIFY(splice.replace(8, 8, QStringLiteral("le ")));
+        QCOMPARE(field, QStringLiteral("Bonjour le monde"));
     }
 
     void electronProbe_looksForTheApplicationArchive_data() {

@@ -18,6 +18,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +150,33 @@ private slots:
         QCOMPARE(app.text(field), after);
         QCOMPARE(m_keys->chords, chords);
         QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+    }
+
+    // The delete and the insert of an AT-SPI write reach the target together: a field at rest
+    // would otherwise draw a frame without the selected text and without its replacement.
+    void accessibleWrite_neverDrawsTheFieldWithoutEitherText() {
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk));
+        const QString before = QStringLiteral("Voilà : Bonjour tout le monde. Fin");
+        const QString after = QStringLiteral("Voilà : Hello everyone. Fin");
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(app.setText(QStringLiteral("entry"), before));
+            QVERIFY(app.select(QStringLiteral("entry"), 8, 29));
+            const auto read = awaitTask(m_reader->read());
+            QVERIFY(read.hasValue());
+            QTest::qWait(100); // the selection drawn, the target's frame clock at rest
+            const QString watched = QString::fromUtf8(
+                QJsonDocument(QJsonArray{after}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+            QVERIFY(!app.command(QStringLiteral("watch entry ") + watched).isEmpty());
+
+            QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("Hello everyone"))));
+            const QJsonObject seen = app.command(QStringLiteral("seen"));
+            QVERIFY(!seen.isEmpty());
+            for (const QJsonValue paint : seen.value(QStringLiteral("paints")).toArray()) {
+                const QString drawn = paint.toArray().at(1).toString();
+                QVERIFY2(drawn == before || drawn == after, qPrintable(drawn));
+            }
+        }
     }
 
     void thirdPartyEntry_readAndReplacedDirectly() {
