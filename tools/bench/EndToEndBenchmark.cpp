@@ -15,13 +15,26 @@
 //     same entry with the accessibility bridge off), the user's clipboard held by another process;
 //   - the AT-SPI road against its floor: what no road can save, the DeepL answer (a translate
 //     through our client, on a warm connection) plus the target's own write (the same text put
-//     over the same selection directly through AT-SPI, until the target has drawn it).
+//     over the same selection directly through AT-SPI, until the target has drawn it);
+//   - Alt+T press to the translation shown in the desktop's own applications (LibreOffice Calc
+//     editing cell A1, gnome-text-editor, Kate), a word selected in them with the keyboard: until
+//     the application announces the insertion of the translation on the AT-SPI bus
+//     (object:text-changed, received here as it comes, without asking the application anything,
+//     which polling its text would do, holding it up while Vernel talks to it).
+// Each translation row names the road it took, seen from the CLIPBOARD's owners over the round:
+// none changed on the AT-SPI road; Vernel (or its keeper) took it for a paste; the application
+// took it for a copy.
 //
-//   tools/test-session.sh build/release/tools/bench/vernel_bench [--runs N] [--launches N]
-//   [--idle-seconds N]
+//   tools/test-session.sh build/release/tools/bench/vernel_bench [--runs N] [--app-runs N]
+//   [--launches N] [--idle-seconds N] [--vernel PATH]
+// --vernel measures another vernel executable than the build's own, such as an older build (its
+// vernel-clipboard-keeper beside it).
 #include "AtspiFocusedText.h"
+#include "AtspiTextChanges.h"
 #include "ClipboardOwner.h"
+#include "ClipboardOwnerChanges.h"
 #include "DeepLClient.h"
+#include "DesktopApplication.h"
 #include "FakeDeepLServer.h"
 #include "SystemClock.h"
 #include "TargetApplication.h"
@@ -33,6 +46,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
@@ -85,9 +99,34 @@ Summary summarize(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
+QString figure(const Summary& s) {
+    return QStringLiteral("median %1 ms (min %2, max %3)")
+        .arg(s.median, 0, 'f', 1)
+        .arg(s.minimum, 0, 'f', 1)
+        .arg(s.maximum, 0, 'f', 1);
+}
+
 void printGoal(const char* what, const QString& figure, const char* goal, bool met) {
     std::printf("  %-44s %-40s goal %-14s %s\n", what, qPrintable(figure), goal,
                 met ? "met" : "MISSED");
+}
+
+// The road of one translation, from the processes that took the CLIPBOARD meanwhile.
+QString roadOf(const QList<qint64>& owners, qint64 target) {
+    if (owners.contains(target))
+        return QStringLiteral("clipboard read, clipboard write");
+    return owners.isEmpty() ? QStringLiteral("AT-SPI read, AT-SPI write")
+                            : QStringLiteral("AT-SPI read, clipboard write");
+}
+
+// How many rounds took each road.
+using RoadTally = QMap<QString, int>;
+
+QString describe(const RoadTally& roads) {
+    QStringList parts;
+    for (auto it = roads.cbegin(); it != roads.cend(); ++it)
+        parts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
 }
 
 QByteArray binarySample() {
@@ -150,6 +189,7 @@ qint64 residentKilobytes(qint64 pid, const QByteArray& field = "VmRSS") {
 class EndToEndBenchmark {
 public:
     int runs = 20;
+    int appRuns = 10;
     int launches = 10;
     int idleSeconds = 60;
 
@@ -158,8 +198,9 @@ public:
             std::fprintf(stderr, "no executable at %s\n", qPrintable(VernelProcess::executable()));
             return false;
         }
-        if (!m_keyboard.isUsable() || m_keyboard.isAltTGrabbed()) {
-            std::fprintf(stderr, "no usable X keyboard, or Alt+T already taken\n");
+        if (!m_keyboard.isUsable() || m_keyboard.isAltTGrabbed() || !m_owners.isUsable()) {
+            std::fprintf(stderr, "no usable X keyboard, Alt+T already taken, or no XFixes and "
+                                 "X-Resource to see the clipboard's owners\n");
             return false;
         }
         QObject::connect(&m_server, &FakeDeepLServer::requestReceived,
@@ -205,12 +246,8 @@ public:
             std::printf(", first %.1f ms", times.front());
         std::printf(", %d without a grab within 10 s)\n", failures);
         const Summary s = summarize(times);
-        printGoal("launch to Alt+T grabbed",
-                  QStringLiteral("median %1 ms (min %2, max %3)")
-                      .arg(s.median, 0, 'f', 1)
-                      .arg(s.minimum, 0, 'f', 1)
-                      .arg(s.maximum, 0, 'f', 1),
-                  "< 200 ms", !times.empty() && failures == 0 && s.median < 200);
+        printGoal("launch to Alt+T grabbed", figure(s), "< 200 ms",
+                  !times.empty() && failures == 0 && s.median < 200);
     }
 
     bool startVernel() {
@@ -290,13 +327,15 @@ public:
                 .mid(1)
                 .chopped(1);
         const int warmUps = 2;
-        std::vector<double> visible, changed, requested;
+        std::vector<double> visible, changed, requested, repainted;
         int failures = 0;
+        RoadTally roads;
         for (int i = 0; i < warmUps + runs; ++i) {
-            if (!accessible)
-                m_clipboard.take();
+            giveClipboardBack();
             app.setText(QStringLiteral("entry"), before);
             app.select(QStringLiteral("entry"), start, end);
+            // As a user's selection is, drawn before the press.
+            idle(50);
             app.command(QStringLiteral("watch entry ") + watched);
             m_translateRequestAt = 0;
             const qint64 pressed = nowNanoseconds();
@@ -310,8 +349,14 @@ public:
                 changed.push_back(milliseconds(
                     qint64(seen.value(QStringLiteral("changed")).toDouble()) - pressed));
                 requested.push_back(milliseconds(m_translateRequestAt - pressed));
+                const QJsonArray paints = seen.value(QStringLiteral("paints")).toArray();
+                if (!paints.isEmpty())
+                    repainted.push_back(milliseconds(
+                        qint64(paints.first().toArray().first().toDouble()) - pressed));
             }
-            settle(accessible);
+            settle();
+            if (!seen.isEmpty() && i >= warmUps)
+                ++roads[roadOf(m_owners.owners(), app.processId())];
         }
         if (failures > 0)
             std::printf("    vernel said:\n%s\n", m_vernel.output().right(2000).constData());
@@ -321,19 +366,16 @@ public:
         std::printf("Translation, %s: %zu measured after %d warm-ups, %d without the translation "
                     "within 5 s\n",
                     road, visible.size(), warmUps, failures);
-        std::printf("    translate request at the server: median %.1f ms (min %.1f, max %.1f)\n",
-                    r.median, r.minimum, r.maximum);
-        std::printf("    text changed in the target:      median %.1f ms (min %.1f, max %.1f)\n",
-                    c.median, c.minimum, c.maximum);
+        std::printf("    road taken: %s\n", qPrintable(describe(roads)));
+        std::printf("    translate request at the server: %s\n", qPrintable(figure(r)));
+        std::printf("    text changed in the target:      %s\n", qPrintable(figure(c)));
+        std::printf("    the target's first frame:        %s\n",
+                    qPrintable(figure(summarize(repainted))));
         const double goal = accessible ? 25 : 60;
         if (accessible)
             m_accessibleVisible = visible.empty() ? -1 : v.median;
         printGoal(accessible ? "Alt+T to visible, AT-SPI road" : "Alt+T to visible, clipboard road",
-                  QStringLiteral("median %1 ms (min %2, max %3)")
-                      .arg(v.median, 0, 'f', 1)
-                      .arg(v.minimum, 0, 'f', 1)
-                      .arg(v.maximum, 0, 'f', 1),
-                  accessible ? "< 25 ms" : "< 60 ms",
+                  figure(v), accessible ? "< 25 ms" : "< 60 ms",
                   !visible.empty() && failures == 0 && v.median < goal);
     }
 
@@ -376,6 +418,7 @@ public:
         for (int i = 0; i < 2 + runs; ++i) {
             app.setText(QStringLiteral("entry"), before);
             app.select(QStringLiteral("entry"), 7, 49);
+            idle(50);
             app.command(QStringLiteral("watch entry ") + watched);
             const auto element = focus.focusedElement(qint32(app.processId()));
             const qint64 start = nowNanoseconds();
@@ -403,13 +446,86 @@ public:
                   "<= 1.3 x floor", ratio > 0 && ratio <= 1.3);
     }
 
+    // Alt+T on a word selected with the keyboard in one of the desktop's applications: "le" becomes
+    // "un", and back in the text editors; Calc leaves the cell with Escape, which keeps it as it
+    // was. The two words share no letter at either end, because Calc announces only the letters
+    // that changed.
+    void measureApplication(DesktopApplication::Kind kind) {
+        const char* name = DesktopApplication::name(kind);
+        if (!DesktopApplication::isInstalled(kind)) {
+            std::printf("Translation, %s: not installed, skipped\n", name);
+            return;
+        }
+        const bool calc = kind == DesktopApplication::Kind::calc;
+        AtspiFocusedText focus;
+        DesktopApplication app(kind, focus);
+        std::optional<AtspiTextChanges> changes;
+        // Calc's window may show before Calc is on the bus.
+        if (app.start(calc ? QStringLiteral("Bonjour le monde")
+                           : QStringLiteral("Bonjour le monde\n")))
+            TargetApplication::waitFor([&] { return changes.emplace(app.processId()).isUsable(); },
+                                       20000);
+        if (!changes || !changes->isUsable()) {
+            std::printf("Translation, %s: the application did not start\n", name);
+            return;
+        }
+        const int warmUps = 1;
+        std::vector<double> shown, requested;
+        RoadTally roads;
+        int unselected = 0, failures = 0;
+        for (int i = 0; i < warmUps + appRuns; ++i) {
+            // From what the text holds now, whatever the last round left.
+            const bool forth =
+                !app.shownText().value_or(QString()).startsWith(QStringLiteral("Bonjour un "));
+            const QString from = forth ? QStringLiteral("le") : QStringLiteral("un");
+            const QString to = forth ? QStringLiteral("un") : QStringLiteral("le");
+            m_server.setTranslation(to.toUtf8(), "FR");
+            giveClipboardBack();
+            if (!app.select(8, 8 + int(from.size()), from)) {
+                ++unselected;
+                continue;
+            }
+            idle(50);
+            changes->clear();
+            m_translateRequestAt = 0;
+            const qint64 pressed = nowNanoseconds();
+            m_keyboard.pressAltT();
+            const std::optional<qint64> inserted = changes->waitForInsertion(to, 5000);
+            settle();
+            const QString text = app.shownText().value_or(QString());
+            if (!inserted || !text.startsWith(QStringLiteral("Bonjour %1 monde").arg(to))) {
+                ++failures;
+                std::printf("    round %d: \"%s\" shown, %s\n", i, qPrintable(text),
+                            inserted ? "its insertion announced" : "no insertion announced");
+            } else if (i >= warmUps) {
+                shown.push_back(milliseconds(*inserted - pressed));
+                requested.push_back(milliseconds(m_translateRequestAt - pressed));
+                ++roads[roadOf(m_owners.owners(), app.processId())];
+            }
+            if (calc)
+                app.cancelEdit();
+        }
+        m_server.setTranslation(translation, "FR");
+        if (failures > 0)
+            std::printf("    vernel said:\n%s\n", m_vernel.output().right(2000).constData());
+        std::printf("Translation, %s%s: %zu measured after %d warm-up, %d not selected, %d "
+                    "without the translation within 5 s\n",
+                    name, calc ? " (cell A1 being edited)" : "", shown.size(), warmUps, unselected,
+                    failures);
+        std::printf("    road taken: %s\n", qPrintable(describe(roads)));
+        std::printf("    translate request at the server: %s\n",
+                    qPrintable(figure(summarize(requested))));
+        std::printf("    Alt+T to the insertion announced: %s\n",
+                    qPrintable(figure(summarize(shown))));
+    }
+
     void stop() { m_vernel.stop(); }
 
 private:
     // Lets the translation end: the clipboard road gives the user's clipboard back half a second
     // after its paste.
-    void settle(bool accessible) {
-        if (!accessible)
+    void settle() {
+        if (!m_owners.owners().isEmpty())
             TargetApplication::waitFor(
                 [] {
                     return ClipboardOwner::read(QStringLiteral("UTF8_STRING")) == userText.toUtf8();
@@ -418,19 +534,33 @@ private:
         idle(150);
     }
 
+    // The user's clipboard back with its owner, after a round that took it, and the owners'
+    // changes counted from here.
+    void giveClipboardBack() {
+        if (!m_owners.owners().isEmpty())
+            m_clipboard.take();
+        m_owners.clear();
+    }
+
     FakeDeepLServer m_server;
     XTestKeyboard m_keyboard;
     ClipboardOwner m_clipboard;
+    ClipboardOwnerChanges m_owners;
     VernelProcess m_vernel;
     qint64 m_translateRequestAt = 0;
     double m_accessibleVisible = -1;
 };
 
-std::optional<int> option(const QStringList& arguments, const QString& name) {
+std::optional<QString> textOption(const QStringList& arguments, const QString& name) {
     const qsizetype at = arguments.indexOf(name);
     if (at < 0 || at + 1 >= arguments.size())
         return std::nullopt;
-    return arguments.at(at + 1).toInt();
+    return arguments.at(at + 1);
+}
+
+std::optional<int> option(const QStringList& arguments, const QString& name) {
+    const std::optional<QString> text = textOption(arguments, name);
+    return text ? std::optional<int>(text->toInt()) : std::nullopt;
 }
 
 } // namespace
@@ -445,13 +575,17 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     EndToEndBenchmark bench;
     bench.runs = option(arguments, QStringLiteral("--runs")).value_or(bench.runs);
+    bench.appRuns = option(arguments, QStringLiteral("--app-runs")).value_or(bench.appRuns);
     bench.launches = option(arguments, QStringLiteral("--launches")).value_or(bench.launches);
     bench.idleSeconds =
         option(arguments, QStringLiteral("--idle-seconds")).value_or(bench.idleSeconds);
+    if (const std::optional<QString> vernel = textOption(arguments, QStringLiteral("--vernel")))
+        VernelProcess::setExecutable(QFileInfo(*vernel).absoluteFilePath());
     if (!bench.prepare())
         return 1;
     std::printf("Vernel end to end, headless session (Xvfb, openbox, AT-SPI bus, gnome-keyring), "
                 "fake DeepL server without delay\n");
+    std::printf("Measuring %s\n", qPrintable(VernelProcess::executable()));
     bench.measureLaunches();
     if (!bench.startVernel())
         return 1;
@@ -461,6 +595,9 @@ int main(int argc, char** argv) {
     bench.measureTranslations(true);
     bench.measureTranslations(false);
     bench.measureFloor();
+    for (const auto kind : {DesktopApplication::Kind::calc, DesktopApplication::Kind::textEditor,
+                            DesktopApplication::Kind::kate})
+        bench.measureApplication(kind);
     idle(2000); // past the X events of the target's window going away
     bench.measureMemory("after the translations");
     bench.measureIdle("after the translations");
