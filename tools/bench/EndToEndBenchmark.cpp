@@ -26,9 +26,10 @@
 // took it for a copy.
 //
 //   tools/test-session.sh build/release/tools/bench/vernel_bench [--runs N] [--app-runs N]
-//   [--launches N] [--idle-seconds N] [--vernel PATH]
+//   [--launches N] [--idle-seconds N] [--vernel PATH] [--applications-only]
 // --vernel measures another vernel executable than the build's own, such as an older build (its
-// vernel-clipboard-keeper beside it).
+// vernel-clipboard-keeper beside it). --applications-only measures the desktop's applications
+// alone.
 #include "AtspiFocusedText.h"
 #include "AtspiTextChanges.h"
 #include "ClipboardOwner.h"
@@ -492,8 +493,16 @@ public:
             m_keyboard.pressAltT();
             const std::optional<qint64> inserted = changes->waitForInsertion(to, 5000);
             settle();
-            const QString text = app.shownText().value_or(QString());
-            if (!inserted || !text.startsWith(QStringLiteral("Bonjour %1 monde").arg(to))) {
+            // Our own look-up may miss the text once in a while, as Vernel's can: ask again.
+            const QString expected = QStringLiteral("Bonjour %1 monde").arg(to);
+            QString text;
+            TargetApplication::waitFor(
+                [&] {
+                    text = app.shownText().value_or(QString());
+                    return text.startsWith(expected);
+                },
+                2000);
+            if (!inserted || !text.startsWith(expected)) {
                 ++failures;
                 std::printf("    round %d: \"%s\" shown, %s\n", i, qPrintable(text),
                             inserted ? "its insertion announced" : "no insertion announced");
@@ -502,8 +511,10 @@ public:
                 requested.push_back(milliseconds(m_translateRequestAt - pressed));
                 ++roads[roadOf(m_owners.owners(), app.processId())];
             }
-            if (calc)
-                app.cancelEdit();
+            // The bench's Alt+T is one burst: its Alt release reaches the application before
+            // Vernel sees the press, too early for Vernel to keep the Alt from seeming alone (a
+            // person lets go later), and Kate then sometimes opens its menu bar.
+            app.cancelEdit();
         }
         m_server.setTranslation(translation, "FR");
         if (failures > 0)
@@ -586,21 +597,27 @@ int main(int argc, char** argv) {
     std::printf("Vernel end to end, headless session (Xvfb, openbox, AT-SPI bus, gnome-keyring), "
                 "fake DeepL server without delay\n");
     std::printf("Measuring %s\n", qPrintable(VernelProcess::executable()));
-    bench.measureLaunches();
+    const bool applicationsOnly = arguments.contains(QStringLiteral("--applications-only"));
+    if (!applicationsOnly)
+        bench.measureLaunches();
     if (!bench.startVernel())
         return 1;
     idle(2000);
-    bench.measureMemory("after start-up");
-    bench.measureIdle("after start-up");
-    bench.measureTranslations(true);
-    bench.measureTranslations(false);
-    bench.measureFloor();
+    if (!applicationsOnly) {
+        bench.measureMemory("after start-up");
+        bench.measureIdle("after start-up");
+        bench.measureTranslations(true);
+        bench.measureTranslations(false);
+        bench.measureFloor();
+    }
     for (const auto kind : {DesktopApplication::Kind::calc, DesktopApplication::Kind::textEditor,
                             DesktopApplication::Kind::kate})
         bench.measureApplication(kind);
-    idle(2000); // past the X events of the target's window going away
-    bench.measureMemory("after the translations");
-    bench.measureIdle("after the translations");
+    if (!applicationsOnly) {
+        idle(2000); // past the X events of the target's window going away
+        bench.measureMemory("after the translations");
+        bench.measureIdle("after the translations");
+    }
     bench.stop();
     return 0;
 }
