@@ -52,16 +52,7 @@ void InstructionsSection::syncRows() {
     QSet<QUuid> present;
     for (const CustomInstruction& instruction : instructions)
         present.insert(instruction.id);
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        removeRow(it.value());
-        // Its delete button may be the sender of the click being handled.
-        it.value()->deleteLater();
-        it = m_rows.erase(it);
-    }
+    removeRowsNotIn(m_rows, present);
 
     const int first = m_hasLeading ? 1 : 0;
     for (qsizetype i = 0; i < instructions.size(); ++i) {

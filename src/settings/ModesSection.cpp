@@ -43,16 +43,7 @@ void ModesSection::sync() {
     QSet<QUuid> present;
     for (const ModesSectionModel::Row& mode : modes)
         present.insert(mode.id);
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        removeRow(it.value());
-        // Its delete button may be the sender of the click being handled.
-        it.value()->deleteLater();
-        it = m_rows.erase(it);
-    }
+    removeRowsNotIn(m_rows, present);
     for (qsizetype i = 0; i < modes.size(); ++i) {
         const ModesSectionModel::Row& mode = modes.at(i);
         ModeRow*& row = m_rows[mode.id];

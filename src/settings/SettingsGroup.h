@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 #include <QWidget>
 
 class QFrame;
@@ -29,6 +32,19 @@ public:
     void removeRow(QWidget* row);
     int rowCount() const;
     QWidget* rowAt(int index) const;
+    // Takes out and deletes the rows of `rows` whose id is not in `kept`. Deleted later: a row's
+    // delete button may be the sender of the click being handled.
+    template<typename Row> void removeRowsNotIn(QHash<QUuid, Row*>& rows, const QSet<QUuid>& kept) {
+        for (auto it = rows.begin(); it != rows.end();) {
+            if (kept.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            removeRow(it.value());
+            it.value()->deleteLater();
+            it = rows.erase(it);
+        }
+    }
     // The rows of type `Row`, in their order.
     template<typename Row> QList<Row*> rowsOf() const {
         QList<Row*> rows;
