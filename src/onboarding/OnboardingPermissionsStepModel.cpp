@@ -4,7 +4,10 @@
 #include "AppModel.h"
 #include "FailureNotifier.h"
 #include "LaunchAtLogin.h"
+#include "TranslateSelectionCoordinator.h"
 #include "WindowPresenter.h"
+
+#include <QTimer>
 
 OnboardingPermissionsStepModel::OnboardingPermissionsStepModel(AppModel& model, QObject* parent)
     : QObject(parent)
@@ -45,13 +48,22 @@ void OnboardingPermissionsStepModel::refreshAll() {
     m_model.failureNotifier().refreshAuthorization();
 }
 
-// The user granted access elsewhere (the desktop's settings): back to where the assistant was.
+// Access the assistant asked for, granted now or later in the desktop's settings: back to where
+// the assistant was. Any other grant is the user's business elsewhere, such as a first Alt+T,
+// which turns the switch on: the step follows where it stands and the focus stays where it is.
+// That press counts as a translation under way only once it has been handled, hence the look at
+// the next turn.
 void OnboardingPermissionsStepModel::accessibilityChanged(bool granted) {
-    if (granted && m_isShown)
-        m_model.presentWindow(WindowID::onboarding);
+    if (!granted || !m_isShown || !m_askedForAccess)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_isShown && !m_model.coordinator().activity().isTranslating())
+            m_model.presentWindow(WindowID::onboarding);
+    });
 }
 
 void OnboardingPermissionsStepModel::requestAccessibility() {
+    m_askedForAccess = true;
     m_permissions.requestAccessibility();
 }
 

@@ -12,8 +12,8 @@ class AppModel;
 // Vernel cannot work without, and the two optional companions, notifications and opening at
 // login, each with the control that moves it forward; then one footer, a login failure first.
 // Everything is read again when the step comes on screen and whenever Vernel becomes active;
-// access granted while the step is shown brings the assistant's window back to the front. Main
-// thread only.
+// access granted while the step is shown, after the step asked for it, brings the assistant's
+// window back to the front unless a translation runs. Main thread only.
 class OnboardingPermissionsStepModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY changed)
@@ -73,4 +73,5 @@ private:
     Footer m_footer = Footer::none;
     QString m_footerText;
     bool m_isShown = false;
+    bool m_askedForAccess = false;
 };

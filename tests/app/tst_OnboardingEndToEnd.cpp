@@ -299,6 +299,63 @@ private slots:
         QCOMPARE(shownWindows(), 1);
     }
 
+    // With a key and the switch off, the assistant waits on its permissions step while the user
+    // goes on in another application. There the first Alt+T turns the switch on and translates in
+    // place: the step notes the grant without taking the focus. A grant the assistant asks for
+    // itself, by its button, brings it back to the front.
+    void switchTurnedOn_whileTheUserIsElsewhere_data() {
+        QTest::addColumn<bool>("byTheAssistant");
+        QTest::newRow("by Alt+T in another application") << false;
+        QTest::newRow("by the assistant's Autoriser…") << true;
+    }
+
+    void switchTurnedOn_whileTheUserIsElsewhere() {
+        QFETCH(bool, byTheAssistant);
+        QVERIFY2(launch(true, false), vernelOutput());
+        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
+                 vernelOutput());
+        QVERIFY2(reachedStep(permissionsStep, QStringLiteral("Autoriser…")), whereWeAre());
+        TargetApplication app;
+        QVERIFY(app.startFixture(TargetApplication::Kind::gtk));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 0, 16));
+
+        if (byTheAssistant) {
+            // As an assistive tool presses it, without bringing the window forward first.
+            const AtspiElement allow =
+                m_tree->find(QStringLiteral("push button"), QStringLiteral("Autoriser…"));
+            QVERIFY2(allow.doAction(QStringLiteral("Press")),
+                     qPrintable(allow.actions().join(u',')));
+            QVERIFY(AtspiTree::waitFor([] { return VernelProcess::isAccessibilityEnabled(); }));
+            QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
+                     vernelOutput());
+        } else {
+            m_keyboard.pressAltT();
+            QVERIFY2(
+                TargetApplication::waitFor(
+                    [&] {
+                        return app.text(QStringLiteral("entry")) == QString::fromUtf8(translation);
+                    },
+                    10000),
+                QStringLiteral("the entry holds \"%1\", the assistant %2 in front\n")
+                        .arg(app.text(QStringLiteral("entry")),
+                             isAssistantInFront() ? QStringLiteral("is") : QStringLiteral("is not"))
+                        .toUtf8() +
+                    vernelOutput());
+            QVERIFY(VernelProcess::isAccessibilityEnabled());
+            QCOMPARE(TargetApplication::frontProcessId(), app.processId());
+            QVERIFY(!isAssistantInFront());
+        }
+        // Either way the step shows the grant where it stands, and the way on opens.
+        QVERIFY2(
+            AtspiTree::waitFor(
+                [this] { return isShowing(QStringLiteral("label"), QStringLiteral("Autorisée")); },
+                longWait),
+            whereWeAre());
+        QVERIFY(!isDisabledButton(QStringLiteral("Continuer")));
+        QCOMPARE(shownStep(), permissionsStep);
+    }
+
     // A second launch opens nothing new while the assistant is shown, even behind another
     // application: the same window comes to the front where the user left it.
     void secondLaunch_whileTheAssistantIsShown_bringsItToTheFront() {

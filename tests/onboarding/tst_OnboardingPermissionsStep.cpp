@@ -1,6 +1,7 @@
 #include "AccessibilityPermission.h"
 #include "AppModel.h"
 #include "FakeAppServices.h"
+#include "FakeGate.h"
 #include "GrantedLabel.h"
 #include "OnboardingButton.h"
 #include "OnboardingLinkButton.h"
@@ -8,6 +9,7 @@
 #include "OnboardingPermissionsStepModel.h"
 #include "OnboardingStatusText.h"
 #include "OnboardingSwitch.h"
+#include "TranslateSelectionCoordinator.h"
 #include "WindowPresenter.h"
 
 #include <QLabel>
@@ -20,6 +22,15 @@ using Footer = OnboardingPermissionsStepModel::Footer;
 
 Q_DECLARE_METATYPE(Status)
 Q_DECLARE_METATYPE(LoginStatus)
+
+namespace {
+
+// Whether "Autoriser…" was pressed first, and whether the press turned the switch on at once.
+enum class Asked { no, grantedAtOnce, notGrantedAtOnce };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Asked)
 
 namespace {
 
@@ -192,52 +203,79 @@ private slots:
         QCOMPARE(f.fakes.notificationCenter->statusReads, statusReads);
     }
 
-    // Access granted while the step is shown brings the assistant back to the front; the
-    // value it had when the step came on screen, a revocation, or a grant once the step has gone
-    // do not.
-    void grant_bringsTheAssistantForward_data() {
+    // Access the step asked for, granted while it is shown, brings the assistant back to the
+    // front, unless a translation runs. Any other grant is the user's doing elsewhere (a first
+    // Alt+T turns the switch on): the step follows in place. The value the switch had when the
+    // step came on screen, a revocation, or a grant once the step has gone bring nothing.
+    void grant_bringsTheAssistantForwardOnlyWhenItAskedForIt_data() {
         QTest::addColumn<bool>("trustedAtShow");
+        QTest::addColumn<Asked>("asked");
         QTest::addColumn<QString>("then");
         QTest::addColumn<int>("presentations");
 
-        QTest::newRow("granted elsewhere, seen by the polling") << false << "poll" << 1;
-        QTest::newRow("granted elsewhere, seen on coming back") << false << "return" << 1;
-        QTest::newRow("granted by Autoriser…") << false << "request" << 1;
-        QTest::newRow("already granted") << true << "" << 0;
-        QTest::newRow("revoked") << true << "revoke" << 0;
-        QTest::newRow("granted once the step has gone") << false << "leave" << 0;
+        QTest::newRow("asked: granted at once") << false << Asked::grantedAtOnce << "" << 1;
+        QTest::newRow("asked: granted elsewhere, seen by the polling")
+            << false << Asked::notGrantedAtOnce << "poll" << 1;
+        QTest::newRow("asked: granted elsewhere, seen on coming back")
+            << false << Asked::notGrantedAtOnce << "return" << 1;
+        QTest::newRow("asked: then turned on by Alt+T, which translates")
+            << false << Asked::notGrantedAtOnce << "Alt+T" << 0;
+        QTest::newRow("not asked: seen by the polling") << false << Asked::no << "poll" << 0;
+        QTest::newRow("not asked: seen on coming back") << false << Asked::no << "return" << 0;
+        QTest::newRow("not asked: turned on by Alt+T") << false << Asked::no << "Alt+T" << 0;
+        QTest::newRow("already granted") << true << Asked::no << "" << 0;
+        QTest::newRow("revoked") << true << Asked::no << "revoke" << 0;
+        QTest::newRow("asked: granted once the step has gone")
+            << false << Asked::notGrantedAtOnce << "leave" << 0;
     }
 
-    void grant_bringsTheAssistantForward() {
+    void grant_bringsTheAssistantForwardOnlyWhenItAskedForIt() {
         QFETCH(bool, trustedAtShow);
+        QFETCH(Asked, asked);
         QFETCH(QString, then);
         QFETCH(int, presentations);
         Fixture f(trustedAtShow, Status::authorized);
-        f.fakes.accessibilityTrust->grantOnRequest = true;
+        // A translation stays under way until the end.
+        FakeGate reading;
+        reading.close();
+        f.fakes.selectionReader->gate = &reading;
         f.page->show();
         // Coming on screen starts watching the switch.
         QCOMPARE(f.model->permission().isMonitoring(), !trustedAtShow);
 
-        f.fakes.accessibilityTrust->trusted = !trustedAtShow;
+        if (asked != Asked::no) {
+            f.fakes.accessibilityTrust->grantOnRequest = asked == Asked::grantedAtOnce;
+            QTest::mouseClick(f.control<OnboardingButton>(QStringLiteral("allowAccessibility")),
+                              Qt::LeftButton);
+        }
+        f.fakes.accessibilityTrust->grantOnRequest = true;
+        if (then == QLatin1String("poll") || then == QLatin1String("leave") ||
+            then == QLatin1String("return") || then == QLatin1String("revoke"))
+            f.fakes.accessibilityTrust->trusted = !trustedAtShow;
         if (then == QLatin1String("poll"))
             f.fakes.clock.advance(AccessibilityPermission::pollingInterval);
         if (then == QLatin1String("return") || then == QLatin1String("revoke"))
             becomeActiveAgain();
-        if (then == QLatin1String("request"))
-            QTest::mouseClick(f.control<OnboardingButton>(QStringLiteral("allowAccessibility")),
-                              Qt::LeftButton);
+        if (then == QLatin1String("Alt+T")) {
+            f.model->coordinator().translateSelection();
+            QVERIFY(f.model->coordinator().activity().isTranslating());
+        }
         if (then == QLatin1String("leave")) {
             f.page->hide();
             f.fakes.clock.advance(AccessibilityPermission::pollingInterval);
         }
 
+        QCoreApplication::processEvents();
         QCOMPARE(f.presented().size(), presentations);
-        if (presentations) {
+        if (presentations)
             QCOMPARE(f.presented().first(),
                      std::pair(WindowID::onboarding, std::chrono::milliseconds(0)));
+        // Shown in place all the same.
+        if (then != QLatin1String("revoke") && then != QLatin1String("leave")) {
             QCOMPARE(f.accessibility(), granted);
             QCOMPARE(f.step().footer(), Footer::none);
         }
+        reading.open();
     }
 
     void controls_doWhatTheySay() {
