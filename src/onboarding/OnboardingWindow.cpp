@@ -20,28 +20,17 @@ OnboardingWindow::OnboardingWindow(AppModel& model, const KeyboardLayoutProvidin
                                    std::function<bool()> reduceMotion,
                                    std::function<void()> openSettings, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_flow(std::make_unique<OnboardingFlowModel>(model))
-    , m_context{model, *m_flow, keyboardLayout, keyEvents, std::move(openSettings)}
+    , m_model(model)
+    , m_keyboardLayout(keyboardLayout)
+    , m_keyEvents(keyEvents)
     , m_reduceMotion(std::move(reduceMotion))
-    , m_stage(new OnboardingStepStage(this))
-    , m_bar(new OnboardingBottomBar(*m_flow, m_reduceMotion, this)) {
+    , m_openSettings(std::move(openSettings))
+    , m_stage(new OnboardingStepStage(this)) {
     OnboardingAccessibility::install();
     setObjectName(WindowID::onboarding);
     setWindowTitle(tr("Bienvenue dans Vernel"));
     setFixedSize(fixedWidth, fixedHeight);
-    m_bar->raise();
-    connect(m_flow.get(), &OnboardingFlowModel::stepChanged, this, [this] {
-        if (!m_starting && isVisible())
-            showStep(true);
-    });
-    connect(m_flow.get(), &OnboardingFlowModel::finished, this, &QWidget::close);
-    // Access granted or a key saved: the control that had the focus has gone with what it asked
-    // for (Qt hands the focus to whatever comes next, "Retour" on the key step), and what is left
-    // to do is to go on.
-    connect(m_flow.get(), &OnboardingFlowModel::canContinueChanged, this, [this] {
-        if (!m_starting && m_flow->canContinue() && m_bar->isPresent())
-            m_bar->primaryButton().setFocus(Qt::OtherFocusReason);
-    });
+    buildVisit();
 }
 
 OnboardingWindow::~OnboardingWindow() = default;
@@ -54,11 +43,44 @@ bool OnboardingWindow::isSliding() const {
     return m_stage->isSliding();
 }
 
+void OnboardingWindow::buildVisit() {
+    if (m_flow) {
+        // Later, not at once: the last visit's pages, still on their way out, were built over
+        // these. A verification under way ends with its workflow.
+        m_flow->disconnect(this);
+        m_flow->deleteLater();
+        m_bar->hide();
+        m_bar->deleteLater();
+    }
+    m_flow = new OnboardingFlowModel(m_model, this);
+    m_context.emplace(OnboardingStepContext{m_model, *m_flow, m_keyboardLayout, m_keyEvents,
+                                            m_openSettings});
+    m_bar = new OnboardingBottomBar(*m_flow, m_reduceMotion, this);
+    m_bar->raise();
+    placeBar();
+    connect(m_flow, &OnboardingFlowModel::stepChanged, this, [this] {
+        if (!m_starting && isVisible())
+            showStep(true);
+    });
+    connect(m_flow, &OnboardingFlowModel::finished, this, &QWidget::close);
+    // Access granted or a key saved: the control that had the focus has gone with what it asked
+    // for (Qt hands the focus to whatever comes next, "Retour" on the key step), and what is left
+    // to do is to go on.
+    connect(m_flow, &OnboardingFlowModel::canContinueChanged, this, [this] {
+        if (!m_starting && m_flow->canContinue() && m_bar->isPresent())
+            m_bar->primaryButton().setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void OnboardingWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window mapped again by the desktop (after being minimized) keeps its step.
     if (event->spontaneous())
         return;
+    if (m_visitEnded) {
+        m_visitEnded = false;
+        buildVisit();
+    }
     m_starting = true;
     m_flow->startStep();
     m_starting = false;
@@ -69,14 +91,16 @@ void OnboardingWindow::showEvent(QShowEvent* event) {
 
 void OnboardingWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    // Closing ends the visit: the next opening starts afresh, with new pages.
-    if (!event->spontaneous())
+    // Closing ends the visit: the next opening starts afresh.
+    if (!event->spontaneous()) {
         m_stage->clear();
+        m_visitEnded = true;
+    }
 }
 
 void OnboardingWindow::showStep(bool animated) {
     const bool slide = animated && !(m_reduceMotion && m_reduceMotion());
-    QWidget* page = OnboardingStepFactories::build(m_flow->step(), m_context);
+    QWidget* page = OnboardingStepFactories::build(m_flow->step(), *m_context);
     // The bar is laid over the stage: the pages above it end where it begins.
     const bool showsBar = m_flow->showsBottomBar();
     page->setContentsMargins(0, 0, 0, showsBar ? m_bar->sizeHint().height() : 0);

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 class AppModel;
 class KeyEventMonitoring;
@@ -16,8 +16,10 @@ class OnboardingStepStage;
 class QPushButton;
 
 // The first-run assistant's window, named "onboarding": one step at a time in a fixed 680 by 600
-// window, over a background tinted with the accent colour at the top. Each time it is shown it
-// starts again at the step the current state calls for; moving between steps slides the pages,
+// window, over a background tinted with the accent colour at the top. Each time it is opened it
+// starts as a newly built one would, with a new key workflow and new pages, at the step the
+// current state calls for; a window the desktop maps again (after it was minimized) keeps its
+// visit. Moving between steps slides the pages,
 // unless the desktop asks for reduced motion. Return presses the step's default button, else the
 // primary button when it is enabled, unless a text field has the focus. Passing the last step
 // closes it. Main thread only.
@@ -32,6 +34,7 @@ public:
                      std::function<void()> openSettings, QWidget* parent = nullptr);
     ~OnboardingWindow() override;
 
+    // The navigation and key workflow of the current visit, or of the next one while closed.
     OnboardingFlowModel& flow() const { return *m_flow; }
     // The current step's page; none while the window is hidden.
     QWidget* page() const;
@@ -49,15 +52,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What one visit works with: the navigation with its key workflow, what the pages are built
+    // from, and the bar; those of the last visit go.
+    void buildVisit();
     void showStep(bool animated);
     void placeBar();
     void focusDefaultControl(QWidget* page);
     QPushButton* defaultButton() const;
 
-    std::unique_ptr<OnboardingFlowModel> m_flow;
-    OnboardingStepContext m_context;
+    AppModel& m_model;
+    const KeyboardLayoutProviding& m_keyboardLayout;
+    KeyEventMonitoring& m_keyEvents;
     std::function<bool()> m_reduceMotion;
+    std::function<void()> m_openSettings;
     OnboardingStepStage* m_stage;
-    OnboardingBottomBar* m_bar;
+    OnboardingFlowModel* m_flow = nullptr;
+    std::optional<OnboardingStepContext> m_context;
+    OnboardingBottomBar* m_bar = nullptr;
     bool m_starting = false;
+    // Closed: the next opening builds a new visit.
+    bool m_visitEnded = false;
 };
