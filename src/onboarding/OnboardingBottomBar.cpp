@@ -75,6 +75,10 @@ void OnboardingBottomBar::setPresent(bool present, bool animated) {
 }
 
 void OnboardingBottomBar::follow() {
+    // Leaving for the welcome step, the bar fades out as it stood on the step it leaves; it comes
+    // back with the step it comes with.
+    if (!m_flow.showsBottomBar())
+        return;
     m_primary->setText(m_flow.primaryTitle());
     m_primary->setEnabled(m_flow.canContinue());
     m_primary->updateGeometry();

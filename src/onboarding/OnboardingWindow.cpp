@@ -53,8 +53,8 @@ void OnboardingWindow::buildVisit() {
         m_bar->deleteLater();
     }
     m_flow = new OnboardingFlowModel(m_model, this);
-    m_context.emplace(OnboardingStepContext{m_model, *m_flow, m_keyboardLayout, m_keyEvents,
-                                            m_openSettings});
+    m_context.emplace(
+        OnboardingStepContext{m_model, *m_flow, m_keyboardLayout, m_keyEvents, m_openSettings});
     m_bar = new OnboardingBottomBar(*m_flow, m_reduceMotion, this);
     m_bar->raise();
     placeBar();

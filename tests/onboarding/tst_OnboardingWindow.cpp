@@ -1,4 +1,5 @@
 #include "APIKeySetup.h"
+#include "AccessibilityPermission.h"
 #include "AppModel.h"
 #include "FakeAppServices.h"
 #include "FakeKeyEventMonitor.h"
@@ -11,6 +12,7 @@
 #include "OnboardingPageIndicator.h"
 #include "OnboardingReadyStep.h"
 #include "OnboardingRowButton.h"
+#include "OnboardingStyle.h"
 #include "OnboardingWelcomeStep.h"
 #include "OnboardingWindow.h"
 #include "SettingsStore.h"
@@ -37,6 +39,18 @@ const KeyCombination superSpace{49, KeyCombination::Modifiers::control};
 QString accessibleName(QObject* object) {
     QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
     return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+// Whether the middle of the dot (counted from 1) is drawn in the accent colour.
+bool isTinted(OnboardingPageIndicator& indicator, int dot) {
+    const QImage image = indicator.grab().toImage();
+    const qreal side = image.height() / image.devicePixelRatio();
+    const QPoint centre(int((2 * (dot - 1) + 0.5) * side * image.devicePixelRatio()),
+                        image.height() / 2);
+    const QColor tint = OnboardingStyle::tint(indicator.palette());
+    const QColor pixel = image.pixelColor(centre);
+    return qAbs(pixel.red() - tint.red()) < 8 && qAbs(pixel.green() - tint.green()) < 8 &&
+           qAbs(pixel.blue() - tint.blue()) < 8;
 }
 
 // The assistant's window over a started model whose accessibility and key the test chooses.
@@ -297,6 +311,33 @@ private slots:
         QTRY_VERIFY(!leaving);
         // Back on the welcome step the bar goes; elsewhere it stays.
         QTRY_COMPARE(f.bar().isVisible(), forward);
+    }
+
+    // Back on the welcome step the bar fades out as it stood on the step it leaves: its dot
+    // tinted, the way on as closed as it was. It comes back with the step it comes with.
+    void bottomBar_fadesOutAsItStood() {
+        Fixture f(false, true);
+        QVERIFY(f.show());
+        QCOMPARE(f.flow().step(), OnboardingStep::permissions);
+        f.reduceMotion = false;
+        f.flow().goBack();
+        QVERIFY(f.bar().isVisible());
+        QCOMPARE(f.bar().indicator().current(), 1);
+        QVERIFY(isTinted(f.bar().indicator(), 1));
+        QCOMPARE(f.indicatorName(), QStringLiteral("Étape 1 sur 4"));
+        QVERIFY(!f.primary().isEnabled());
+        QTRY_VERIFY(!f.bar().isVisible());
+
+        // Access granted meanwhile.
+        f.fakes.accessibilityTrust->trusted = true;
+        f.model->permission().refresh();
+        f.flow().advance();
+        QVERIFY(f.primary().isEnabled());
+        f.flow().advance();
+        QTRY_VERIFY(!f.window->isSliding());
+        QCOMPARE(f.indicatorName(), QStringLiteral("Étape 2 sur 4"));
+        QVERIFY(isTinted(f.bar().indicator(), 2));
+        QVERIFY(!isTinted(f.bar().indicator(), 1));
     }
 
     void readyStep_data() {
