@@ -342,6 +342,34 @@ private slots:
         QVERIFY(!m_tree->window(settingsTitle));
         QCOMPARE(shownWindows(), 1);
     }
+
+    // A screen reader or voice control presses the key caps while another application is in
+    // front: no key could reach them there, so no recording runs, and Alt+T stays Vernel's.
+    void keyCapsPressed_whileAnotherApplicationIsInFront_leavesAltTWorking() {
+        QVERIFY2(launch(false, true), vernelOutput());
+        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
+                 vernelOutput());
+        QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
+        QVERIFY2(tabTo(QStringLiteral("Configurer plus tard")), whereWeAre());
+        QVERIFY(press(QStringLiteral("space")));
+        QVERIFY2(reachedStep(shortcutStep, QStringLiteral("Continuer")), whereWeAre());
+        QVERIFY(AtspiTree::waitFor([this] { return m_keyboard.isAltTGrabbed(); }, longWait));
+        TargetApplication other;
+        QVERIFY(other.startFixture(TargetApplication::Kind::gtk));
+        QVERIFY(AtspiTree::waitFor(
+            [this] { return !assistant().hasState(QStringLiteral("active")); }, longWait));
+        const AtspiElement caps = m_tree->find(QStringLiteral("push button"), keyCaps);
+        QVERIFY(caps);
+
+        QVERIFY(caps.doAction(QStringLiteral("Press")));
+        // Qt clicks a pressed button a moment later, as it lets it up.
+        QVERIFY(AtspiTree::waitFor([&] { return !caps.hasState(QStringLiteral("pressed")); },
+                                   longWait));
+
+        QVERIFY2(caps.description().startsWith(QStringLiteral("Alt T.")),
+                 qPrintable(caps.description()));
+        QVERIFY(m_keyboard.isAltTGrabbed());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_OnboardingEndToEnd)
