@@ -15,9 +15,23 @@ ApplicationScenes::ApplicationScenes(AppModel& model, KeyEventMonitoring& keyEve
 
 ApplicationScenes::~ApplicationScenes() = default;
 
+void ApplicationScenes::setWindowActions(QList<QAction*> actions) {
+    m_windowActions = std::move(actions);
+    if (m_settings)
+        carryWindowActions(*m_settings);
+    if (m_onboarding)
+        carryWindowActions(*m_onboarding);
+}
+
+void ApplicationScenes::carryWindowActions(QWidget& window) const {
+    window.addActions(m_windowActions);
+}
+
 void ApplicationScenes::openSettings() {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = std::make_unique<SettingsWindow>(m_model, m_keyEvents);
+        carryWindowActions(*m_settings);
+    }
     m_settings->show();
     m_model.presentWindow(WindowID::settings);
 }
@@ -27,6 +41,7 @@ void ApplicationScenes::openOnboarding() {
         m_onboarding =
             std::make_unique<OnboardingWindow>(m_model, m_model.keyboardLayout(), m_keyEvents,
                                                m_reduceMotion, [this] { openSettings(); });
+        carryWindowActions(*m_onboarding);
     }
     m_onboarding->show();
     m_model.presentWindow(WindowID::onboarding);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 #include <memory>
 
 class AppModel;
 class KeyEventMonitoring;
 class OnboardingWindow;
+class QAction;
+class QWidget;
 class SettingsWindow;
 
 // Vernel's windows beside the tray: the Settings window and the first-run assistant, each built
@@ -20,6 +24,10 @@ public:
     ApplicationScenes(const ApplicationScenes&) = delete;
     ApplicationScenes& operator=(const ApplicationScenes&) = delete;
 
+    // Actions that each of the windows carries, those built already and those to come: the tray
+    // menu's, whose keys then work while one of the windows is active.
+    void setWindowActions(QList<QAction*> actions);
+
     void openSettings();
     void openOnboarding();
     // The assistant at launch, when the model says the user needs it.
@@ -29,9 +37,12 @@ public:
     void reopen();
 
 private:
+    void carryWindowActions(QWidget& window) const;
+
     AppModel& m_model;
     KeyEventMonitoring& m_keyEvents;
     std::function<bool()> m_reduceMotion;
+    QList<QAction*> m_windowActions;
     std::unique_ptr<SettingsWindow> m_settings;
     std::unique_ptr<OnboardingWindow> m_onboarding;
 };

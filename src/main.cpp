@@ -4,6 +4,7 @@
 #include "DesktopServices.h"
 #include "EwmhTaskbarPresence.h"
 #include "Identity.h"
+#include "MenuContent.h"
 #include "PortalSetting.h"
 #include "SystemClock.h"
 #include "TrayIcon.h"
@@ -75,6 +76,7 @@ int main(int argc, char* argv[]) {
     ApplicationScenes scenes(model, desktop.keyEvents(), reduceMotion);
     TrayIcon tray(model, SystemClock::shared(), reduceMotion,
                   {[&scenes] { scenes.openSettings(); }, [&scenes] { scenes.openOnboarding(); }});
+    scenes.setWindowActions(tray.menu().windowActions());
     PortalSetting scheme(QStringLiteral("org.freedesktop.appearance"),
                          QStringLiteral("color-scheme"));
     QObject::connect(&scheme, &PortalSetting::valueChanged, &tray,

@@ -8,6 +8,7 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QShortcut>
 
 namespace {
 
@@ -25,6 +26,20 @@ MenuContent::MenuContent(AppModel& model, Actions actions, QObject* parent)
     , m_menu(std::make_unique<QMenu>()) {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     m_checkForUpdates = new CheckForUpdatesButton(model.updater(), this);
+    m_settings = new QAction(tr("Réglages…"), this);
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(m_settings, &QAction::triggered, this, [this] { m_actions.openSettings(); });
+    m_quit = new QAction(tr("Quitter Vernel"), this);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, [this] { m_actions.quit(); });
+    // The open menu is a window of its own, which the actions' shortcuts do not reach.
+    for (QAction* action : windowActions()) {
+        auto* inMenu = new QShortcut(action->shortcut(), m_menu.get());
+        connect(inMenu, &QShortcut::activated, action, [this, action] {
+            m_menu->hide();
+            action->trigger();
+        });
+    }
     const SettingsStore& settings = model.settings();
     connect(&settings, &SettingsStore::modesChanged, this, &MenuContent::rebuild);
     connect(&settings, &SettingsStore::activeModeIDChanged, this, &MenuContent::rebuild);
@@ -63,11 +78,8 @@ void MenuContent::rebuild() {
     m_menu->addAction(tr("Assistant de configuration…"), this,
                       [this] { m_actions.openOnboarding(); });
     m_menu->addAction(m_checkForUpdates);
-    QAction* settings =
-        m_menu->addAction(tr("Réglages…"), this, [this] { m_actions.openSettings(); });
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    QAction* quit = m_menu->addAction(tr("Quitter Vernel"), this, [this] { m_actions.quit(); });
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_menu->addAction(m_settings);
+    m_menu->addAction(m_quit);
 }
 
 void MenuContent::addModePicker() {

@@ -64,8 +64,7 @@ OnboardingShortcutStep::OnboardingShortcutStep(AppModel& model, KeyEventMonitori
            "est aussitôt remplacé par sa traduction."),
         new OnboardingCard(28, content))));
 
-    connect(m_capsButton, &QAbstractButton::clicked, m_model,
-            &OnboardingShortcutStepModel::toggleRecording);
+    connect(m_capsButton, &QAbstractButton::clicked, this, &OnboardingShortcutStep::toggle);
     connect(m_cancel, &QAbstractButton::clicked, m_model,
             &OnboardingShortcutStepModel::endRecording);
     connect(m_reset, &QAbstractButton::clicked, m_model,
@@ -83,6 +82,13 @@ bool OnboardingShortcutStep::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate)
         m_model->endRecording();
     return QWidget::event(event);
+}
+
+void OnboardingShortcutStep::toggle() {
+    // A screen reader or voice control can press the caps while another window is in front: no
+    // key would reach the recording, and no deactivation would end it.
+    if (m_model->isRecording() || isActiveWindow())
+        m_model->toggleRecording();
 }
 
 void OnboardingShortcutStep::hideEvent(QHideEvent* event) {

@@ -37,6 +37,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void toggle();
     void refresh();
 
     OnboardingShortcutStepModel* m_model;

@@ -63,7 +63,9 @@ void ShortcutRecorderView::hideEvent(QHideEvent* event) {
 void ShortcutRecorderView::toggle() {
     if (m_recorder.isRecording())
         m_recorder.end();
-    else
+    // A screen reader or voice control can press the control while another window is in front:
+    // no key would reach the recording, and no deactivation would end it.
+    else if (isActiveWindow())
         m_recorder.begin();
 }
 

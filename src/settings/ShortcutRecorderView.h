@@ -8,8 +8,8 @@ class QPushButton;
 class ShortcutRecorder;
 
 // The recorder control: a button showing the shortcut that starts and stops a recording, and,
-// while recording, an "Annuler" button before it. A recording also ends when the window stops
-// being active and when the control is hidden.
+// while recording, an "Annuler" button before it. A recording runs only while the window is
+// active: it ends when the window stops being active and when the control is hidden.
 class ShortcutRecorderView final : public QWidget {
     Q_OBJECT
 

@@ -21,6 +21,8 @@ public:
     virtual ~KeyEventMonitoring() = default;
 
     // Starts watching for the application's focus window. The handler runs on the main thread
-    // for every key press and release, and may destroy the monitor from inside.
+    // for every key press and release, and may destroy the monitor from inside. None when no key
+    // could reach the handler: no window of the application is active, or the window cannot take
+    // the keyboard from the desktop (another client holds it).
     virtual std::unique_ptr<Monitor> addMonitor(Handler handler) = 0;
 };

@@ -38,6 +38,10 @@ void ShortcutRecorder::begin() {
     QPointer<ShortcutRecorder> recorder(this);
     m_monitor = m_monitoring.addMonitor(
         [recorder](const MonitoredKeyEvent& event) { return recorder && recorder->handle(event); });
+    // No key would reach the recording and nothing would end it: it ends now, and the hot key
+    // comes back.
+    if (!m_monitor)
+        end();
 }
 
 void ShortcutRecorder::end() {

@@ -37,7 +37,9 @@ public:
     // The commit callback, for the views' reset buttons, which assign its answer to rejection.
     const Commit& onCommit() const { return m_onCommit; }
 
-    // Starts recording; does nothing while a recording is under way.
+    // Starts recording; does nothing while a recording is under way. A recording that cannot
+    // have the keyboard (no window of the application is active, or another client holds the
+    // keyboard) ends at once.
     void begin();
     // Ends recording without committing; the rejection stays.
     void end();

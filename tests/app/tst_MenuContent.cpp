@@ -223,6 +223,51 @@ private slots:
         quit->trigger();
         QCOMPARE(f.quits, 1);
     }
+
+    // The keys the menu shows work in a window that carries the menu's actions, after the menu
+    // was rebuilt too, and in the open menu itself, which they close.
+    void shortcuts_workInVernelsWindowsAndTheOpenMenu_data() {
+        QTest::addColumn<bool>("inTheMenu");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("settingsOpened");
+        QTest::addColumn<int>("quits");
+        QTest::newRow("Ctrl+, in a window") << false << int(Qt::Key_Comma) << 1 << 0;
+        QTest::newRow("Ctrl+Q in a window") << false << int(Qt::Key_Q) << 0 << 1;
+        QTest::newRow("Ctrl+, in the open menu") << true << int(Qt::Key_Comma) << 1 << 0;
+        QTest::newRow("Ctrl+Q in the open menu") << true << int(Qt::Key_Q) << 0 << 1;
+    }
+
+    void shortcuts_workInVernelsWindowsAndTheOpenMenu() {
+        QFETCH(bool, inTheMenu);
+        QFETCH(int, key);
+        QFETCH(int, settingsOpened);
+        QFETCH(int, quits);
+        Fixture f;
+        f.build();
+        QWidget window;
+        window.addActions(f.content->windowActions());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        SettingsStore& settings = f.model->settings();
+        settings.setModes({settings.modes().first(), mode(QStringLiteral("Deux"))});
+        QCOMPARE(f.content->windowActions(),
+                 (QList<QAction*>{f.item(QStringLiteral("Réglages…")),
+                                  f.item(QStringLiteral("Quitter Vernel"))}));
+
+        QMenu& menu = f.content->menu();
+        QWidget* target = &window;
+        if (inTheMenu) {
+            menu.popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            target = &menu;
+        }
+        QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+
+        QCOMPARE(f.settingsOpened, settingsOpened);
+        QCOMPARE(f.quits, quits);
+        QVERIFY(!menu.isVisible());
+    }
 };
 
 QTEST_MAIN(tst_MenuContent)

@@ -399,6 +399,81 @@ private slots:
         QVERIFY(!m_tree->window(settingsTitle));
         QCOMPARE(shownWindows(), 1);
     }
+
+    // A screen reader or voice control presses the key caps while another application is in
+    // front: no key could reach them there, so no recording runs, and Alt+T stays Vernel's.
+    void keyCapsPressed_whileAnotherApplicationIsInFront_leavesAltTWorking() {
+        QVERIFY2(launch(false, true), vernelOutput());
+        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
+                 vernelOutput());
+        QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
+        QVERIFY2(tabTo(QStringLiteral("Configurer plus tard")), whereWeAre());
+        QVERIFY(press(QStringLiteral("space")));
+        QVERIFY2(reachedStep(shortcutStep, QStringLiteral("Continuer")), whereWeAre());
+        QVERIFY(AtspiTree::waitFor([this] { return m_keyboard.isAltTGrabbed(); }, longWait));
+        TargetApplication other;
+        QVERIFY(other.startFixture(TargetApplication::Kind::gtk));
+        QVERIFY(AtspiTree::waitFor(
+            [this] { return !assistant().hasState(QStringLiteral("active")); }, longWait));
+        const AtspiElement caps = m_tree->find(QStringLiteral("push button"), keyCaps);
+        QVERIFY(caps);
+
+        QVERIFY(caps.doAction(QStringLiteral("Press")));
+        // Qt clicks a pressed button a moment later, as it lets it up.
+        QVERIFY(AtspiTree::waitFor([&] { return !caps.hasState(QStringLiteral("pressed")); },
+                                   longWait));
+
+        QVERIFY2(caps.description().startsWith(QStringLiteral("Alt T.")),
+                 qPrintable(caps.description()));
+        QVERIFY(m_keyboard.isAltTGrabbed());
+    }
+
+    // The keys that the tray menu shows work in Vernel's windows: Ctrl+, opens Settings from the
+    // assistant, Ctrl+Q quits from Settings. While a recording runs they are the recorder's.
+    void menuShortcuts_workInVernelsWindows_butARecordingTakesThem() {
+        QVERIFY2(launch(false, true), vernelOutput());
+        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
+                 vernelOutput());
+        QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
+        QVERIFY2(tabTo(QStringLiteral("Configurer plus tard")), whereWeAre());
+        QVERIFY(press(QStringLiteral("space")));
+        QVERIFY2(reachedStep(shortcutStep, QStringLiteral("Continuer")), whereWeAre());
+        QVERIFY2(tabTo(keyCaps), whereWeAre());
+        QVERIFY(press(QStringLiteral("space")));
+        QVERIFY2(AtspiTree::waitFor([this] { return !m_keyboard.isAltTGrabbed(); }, longWait),
+                 whereWeAre());
+
+        QVERIFY(press(QStringLiteral("ctrl+q")));
+        QVERIFY2(
+            AtspiTree::waitFor(
+                [this] {
+                    return isShowing(
+                        QStringLiteral("label"),
+                        QStringLiteral("Ce raccourci est utilisé par les commandes des apps."));
+                },
+                longWait),
+            vernelOutput());
+        QVERIFY(press(QStringLiteral("space")));
+        QVERIFY2(AtspiTree::waitFor([this] { return !m_keyboard.isAltTGrabbed(); }, longWait),
+                 whereWeAre());
+        QVERIFY(press(QStringLiteral("ctrl+comma")));
+        QVERIFY(AtspiTree::waitFor([this] { return m_keyboard.isAltTGrabbed(); }, longWait));
+        QVERIFY(!m_tree->window(settingsTitle));
+        QVERIFY2(m_vernel.isRunning(), vernelOutput());
+
+        QVERIFY(press(QStringLiteral("ctrl+comma")));
+        QVERIFY2(AtspiTree::waitFor(
+                     [this] {
+                         const AtspiElement settings = m_tree->window(settingsTitle);
+                         return settings && settings.hasState(QStringLiteral("active"));
+                     },
+                     longWait),
+                 vernelOutput());
+        QVERIFY(press(QStringLiteral("ctrl+q")));
+        QVERIFY2(TargetApplication::waitFor([this] { return !m_vernel.isRunning(); }, longWait),
+                 vernelOutput());
+        QCOMPARE(m_vernel.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_OnboardingEndToEnd)

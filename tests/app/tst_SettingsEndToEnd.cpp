@@ -4,6 +4,7 @@
 #include "SystemTray.h"
 #include "TargetApplication.h"
 #include "VernelProcess.h"
+#include "XTestKeyboard.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -16,6 +17,8 @@ namespace {
 
 const QString apiKey = QStringLiteral("e2e-settings-0123456789:fx");
 const QString settingsTitle = QStringLiteral("Réglages");
+const QString recorderName = QStringLiteral("Raccourci de Traduire et remplacer la sélection");
+const QByteArray translation = "Guten Tag, Welt";
 
 bool isLanguagesRequest(const FakeDeepLServer::Request& request) {
     return request.target.contains("/v3/languages");
@@ -31,6 +34,7 @@ class tst_SettingsEndToEnd : public QObject {
     Q_OBJECT
 
     FakeDeepLServer m_server;
+    XTestKeyboard m_keyboard;
     SystemTray m_tray;
     VernelProcess m_vernel;
     std::optional<AtspiTree> m_tree;
@@ -41,6 +45,8 @@ class tst_SettingsEndToEnd : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(m_keyboard.isUsable());
+        QVERIFY2(!m_keyboard.isAltTGrabbed(), "Alt+T is already taken in this session");
         QVERIFY(AtspiTree::connect());
         QVERIFY(VernelProcess::storeAPIKey(apiKey));
         QVERIFY(VernelProcess::writeDefaults(
@@ -51,6 +57,7 @@ private slots:
         QFile::remove(LanguageCatalog::defaultCacheFilePath());
         m_server.setAcceptedKey(apiKey);
         m_server.setUsage(125000, 500000);
+        m_server.setTranslation(translation, "FR");
 
         QVERIFY(m_tray.start());
         // Vernel names the languages in the user's language (Qt and ICU read it from the
@@ -239,6 +246,35 @@ private slots:
         AtspiTree::waitFor([&] { return stored() == QStringLiteral("it"); });
         QCOMPARE(stored(), QStringLiteral("it"));
         QVERIFY2(m_vernel.isRunning(), vernelOutput());
+    }
+
+    // A screen reader or voice control presses the recorder while another application is in
+    // front: no key could reach the recorder there, so no recording runs, and Alt+T goes on
+    // translating in that application.
+    void recorderPressed_whileAnotherApplicationIsInFront_leavesAltTWorking() {
+        QVERIFY(settingsWindow());
+        TargetApplication app;
+        QVERIFY(app.startFixture(TargetApplication::Kind::qt));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 0, 16));
+        QVERIFY(AtspiTree::waitFor(
+            [this] { return !settingsWindow().hasState(QStringLiteral("active")); }));
+        const AtspiElement recorder = m_tree->find(QStringLiteral("push button"), recorderName);
+        QVERIFY(recorder);
+
+        QVERIFY(recorder.doAction(QStringLiteral("Press")));
+        // Qt clicks a pressed button a moment later, as it lets it up.
+        QVERIFY(AtspiTree::waitFor([&] { return !recorder.hasState(QStringLiteral("pressed")); }));
+
+        QVERIFY2(recorder.description().startsWith(QStringLiteral("Alt T.")),
+                 qPrintable(recorder.description()));
+        QVERIFY(m_keyboard.isAltTGrabbed());
+        m_keyboard.pressAltT();
+        QVERIFY2(
+            TargetApplication::waitFor(
+                [&] { return app.text(QStringLiteral("entry")) == QString::fromUtf8(translation); },
+                5000),
+            vernelOutput());
     }
 };
 

@@ -87,14 +87,11 @@ private:
 
 class ActiveMonitor final : public KeyEventMonitoring::Monitor {
 public:
-    explicit ActiveMonitor(KeyEventMonitoring::Handler handler)
-        : m_filter(new KeyEventFilter(std::move(handler))) {
+    // `grabbingWindow` holds the keyboard already, when not null.
+    ActiveMonitor(KeyEventMonitoring::Handler handler, QWindow* grabbingWindow)
+        : m_filter(new KeyEventFilter(std::move(handler)))
+        , m_grabbingWindow(grabbingWindow) {
         QCoreApplication::instance()->installEventFilter(m_filter);
-        // Only X has the grab that holds the desktop's own shortcuts off.
-        QWindow* window = QGuiApplication::focusWindow();
-        if (window && QGuiApplication::platformName() == QLatin1String("xcb") &&
-            window->setKeyboardGrabEnabled(true))
-            m_grabbingWindow = window;
     }
 
     ~ActiveMonitor() override {
@@ -127,7 +124,15 @@ private:
 } // namespace
 
 std::unique_ptr<KeyEventMonitoring::Monitor> X11KeyEventMonitor::addMonitor(Handler handler) {
-    return std::make_unique<ActiveMonitor>(std::move(handler));
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window)
+        return nullptr;
+    // Only X has the grab that holds the desktop's own shortcuts off. Refused, the keys go to the
+    // client that holds the keyboard, never to the handler.
+    const bool grabs = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (grabs && !window->setKeyboardGrabEnabled(true))
+        return nullptr;
+    return std::make_unique<ActiveMonitor>(std::move(handler), grabs ? window : nullptr);
 }
 
 MonitoredKeyEvent X11KeyEventMonitor::translate(const QKeyEvent& event) {

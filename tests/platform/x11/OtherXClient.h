@@ -56,6 +56,21 @@ public:
         return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     }
 
+    // Takes the keyboard until ungrabKeyboard(), as a password prompt or an open menu does; true
+    // when the server gave it.
+    bool grabKeyboard() {
+        const auto cookie = xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
+            xcb_grab_keyboard_reply(m_connection, cookie, nullptr), &std::free);
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+
+    void ungrabKeyboard() {
+        std::free(xcb_request_check(m_connection,
+                                    xcb_ungrab_keyboard_checked(m_connection, XCB_CURRENT_TIME)));
+    }
+
     // Exchanges the keys of two modifier rows (indices 0 to 7); true when the server took it.
     bool swapModifierRows(int first, int second) {
         std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(

@@ -258,6 +258,10 @@ private slots:
     }
 
     void releasedWhileRecording_endsTheRecording() {
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         X11KeyEventMonitor monitoring;
         int endCalls = 0;
         {
@@ -265,6 +269,7 @@ private slots:
                 monitoring, [] {}, [&] { ++endCalls; },
                 [](const KeyCombination&) { return OptionalRejection(); });
             recorder.begin();
+            QVERIFY(recorder.isRecording());
         }
         QCOMPARE(endCalls, 1);
     }

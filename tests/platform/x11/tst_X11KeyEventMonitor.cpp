@@ -2,6 +2,7 @@
 #include "ShortcutRecorder.h"
 #include "X11KeyEventMonitor.h"
 
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -60,6 +61,46 @@ private slots:
         QCOMPARE(committed, commits);
         QVERIFY(other.canGrabKeyboard());
         other.ungrabKey(45, XCB_MOD_MASK_1);
+    }
+
+    // No key would reach a recording without the keyboard, and nothing would end it: it ends at
+    // once, and the hot key that its start let go is taken back.
+    void recordingWithoutTheKeyboard_endsAtOnce_data() {
+        QTest::addColumn<bool>("windowActive");
+        QTest::addColumn<bool>("keyboardTaken");
+        QTest::newRow("no window of ours active") << false << false;
+        QTest::newRow("another client holds the keyboard") << true << true;
+    }
+
+    void recordingWithoutTheKeyboard_endsAtOnce() {
+        QFETCH(bool, windowActive);
+        QFETCH(bool, keyboardTaken);
+        OtherXClient other;
+        QWidget window;
+        if (windowActive) {
+            window.resize(200, 100);
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+        QCOMPARE(QGuiApplication::focusWindow() != nullptr, windowActive);
+        if (keyboardTaken)
+            QVERIFY(other.grabKeyboard());
+
+        X11KeyEventMonitor monitoring;
+        int begins = 0;
+        int ends = 0;
+        ShortcutRecorder recorder(
+            monitoring, [&] { ++begins; }, [&] { ++ends; },
+            [](const KeyCombination&) { return std::optional<ShortcutRejection>(); });
+        recorder.begin();
+
+        QVERIFY(!recorder.isRecording());
+        QCOMPARE(begins, 1);
+        QCOMPARE(ends, 1);
+        if (keyboardTaken)
+            other.ungrabKeyboard();
+        QVERIFY(other.canGrabKeyboard());
     }
 };
 
