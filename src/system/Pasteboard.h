@@ -3,18 +3,22 @@
 #include "CancellationToken.h"
 #include "PasteboardSnapshot.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
 
-// One system clipboard (the X11 CLIPBOARD, or the PRIMARY selection). Main thread only; the
-// contents of another owner are read with a round trip bounded by the toolkit's time-out.
+// One system clipboard (the X11 CLIPBOARD, or the PRIMARY selection). Main thread only. A
+// snapshot waits for another owner without holding the main thread; the text of another owner is
+// read with a round trip bounded by a short time-out.
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
 
-    // Every real format of the current contents with its bytes; empty when nobody owns it.
-    virtual PasteboardSnapshot snapshot() = 0;
+    // Every real format of the current contents that could be read in time, with its bytes;
+    // empty when nobody owns it or the owner offers nothing. None when the owner offers formats
+    // but not one of them could be read: that is no empty clipboard.
+    virtual QCoro::Task<std::optional<PasteboardSnapshot>> snapshot() = 0;
     // Makes the snapshot's contents current, byte for byte; an empty snapshot empties it.
     virtual void restore(const PasteboardSnapshot& snapshot) = 0;
     // Makes `text` current as plain text, with the extra `markers` entries beside it.

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -19,10 +20,13 @@ class X11SelectionPasteboard final : public QObject, public Pasteboard {
     Q_OBJECT
 
 public:
+    // However slow the owner, a snapshot ends this long after it began.
+    static constexpr std::chrono::milliseconds snapshotTimeout{5000};
+
     explicit X11SelectionPasteboard(QClipboard::Mode mode, QObject* parent = nullptr);
     ~X11SelectionPasteboard() override;
 
-    PasteboardSnapshot snapshot() override;
+    QCoro::Task<std::optional<PasteboardSnapshot>> snapshot() override;
     void restore(const PasteboardSnapshot& snapshot) override;
     void writeText(const QString& text, const QList<PasteboardSnapshot::Entry>& markers) override;
     quint64 changeCount() const override { return m_changeCount; }
@@ -36,6 +40,8 @@ public:
     static bool isPseudoFormat(const QString& format);
     // The X targets that Qt serves for `data`, with their bytes, as another client reads them.
     static QList<PasteboardSnapshot::Entry> targetsOf(const QMimeData& data);
+    // UTF8_STRING, STRING, TEXT, COMPOUND_TEXT, text/plain and its charsets.
+    static bool isPlainTextTarget(const QString& target);
 
 private:
     // Who holds the selection, as far as the owner changes have told.
