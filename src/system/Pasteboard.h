@@ -29,11 +29,12 @@ public:
     virtual quint64 changeCount() const = 0;
     // The plain text of the current contents.
     virtual std::optional<QString> string() = 0;
-    // Since the last writeText, a client has fetched the text (and we still own the clipboard).
+    // Since the last writeText, the application in front at that write has fetched the text
+    // (and we still own the clipboard). Other clients' fetches do not count.
     virtual bool wasTextFetched() const = 0;
     // The process of the client that owns the contents; 0 when unknown or nobody owns them.
     virtual qint32 ownerProcessIdentifier() = 0;
     // Cancelled at the next event that may end a wait on this clipboard: a change as
-    // changeCount() counts it, or a client fetching our text.
+    // changeCount() counts it, or the application in front fetching our text.
     virtual CancellationToken nextChange() = 0;
 };

@@ -52,9 +52,30 @@ X11SelectionPasteboard::X11SelectionPasteboard(QClipboard::Mode mode, QObject* p
                                                   true)) {
     connect(m_owner.get(), &X11SelectionOwner::ownerChanged, this,
             &X11SelectionPasteboard::noteOwner);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installNativeEventFilter(this);
 }
 
-X11SelectionPasteboard::~X11SelectionPasteboard() = default;
+X11SelectionPasteboard::~X11SelectionPasteboard() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
+
+// Qt serves a selection request right after the filters have seen it, and reads our text for it
+// then: the requestor noted here is the one that fetches. Any other event ends the request.
+bool X11SelectionPasteboard::nativeEventFilter(const QByteArray& eventType, void* message,
+                                               qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    m_requestor = XCB_NONE;
+    if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && m_written) {
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        if (request->owner == m_qtWindow && request->selection == selectionAtom())
+            m_requestor = request->requestor;
+    }
+    return false;
+}
 
 QClipboard* X11SelectionPasteboard::clipboard() const {
     return QGuiApplication::clipboard();
@@ -299,6 +320,10 @@ void X11SelectionPasteboard::writeText(const QString& text,
     for (const PasteboardSnapshot::Entry& marker : markers)
         data->setData(marker.type, marker.data);
     m_fetched = false;
+    // The paste goes to the window in front: a fetch by its client is the paste.
+    const xcb_window_t front = X11Windows::activeWindow();
+    m_targetClient = X11Windows::clientOfWindow(front);
+    m_targetProcess = X11Windows::processOfWindow(front);
     refreshServerTime();
     clipboard()->setMimeData(data, m_mode);
     m_written = data;
@@ -317,11 +342,29 @@ void X11SelectionPasteboard::writeText(const QString& text,
     }
 }
 
+// Qt reads our data for our own calls too: only a client's request counts, and only the target's.
+// Other clients (a clipboard-history tool reads every new clipboard at once) are served all the
+// same.
 void X11SelectionPasteboard::noteFetched(const QMimeData* data) {
-    if (data != m_written || m_fetched)
+    const xcb_window_t requestor = std::exchange(m_requestor, XCB_NONE);
+    if (data != m_written || m_fetched || requestor == XCB_NONE)
         return;
+    if (!isTargetsWindow(requestor)) {
+        qCDebug(lcClipboard) << "Another client than the target fetched the pasted text";
+        return;
+    }
     m_fetched = true;
     std::exchange(m_change, CancellationSource()).cancel();
+}
+
+// The target's client, or another client of its process. When the window in front could not be
+// told apart, any fetch counts.
+bool X11SelectionPasteboard::isTargetsWindow(xcb_window_t requestor) const {
+    if (m_targetClient == 0 && m_targetProcess == 0)
+        return true;
+    if (m_targetClient != 0 && X11Windows::clientOfWindow(requestor) == m_targetClient)
+        return true;
+    return m_targetProcess != 0 && X11Windows::processOfWindow(requestor) == m_targetProcess;
 }
 
 bool X11SelectionPasteboard::wasTextFetched() const {

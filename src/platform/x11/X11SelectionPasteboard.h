@@ -2,6 +2,7 @@
 
 #include "Pasteboard.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QObject>
 
@@ -12,11 +13,15 @@
 class X11SelectionOwner;
 
 // One X11 selection (CLIPBOARD, or PRIMARY for terminals). Our text goes out through QClipboard,
-// which tells when a client fetches it; restored contents are served target by target with their
-// own bytes, and handed at once to a keeper process that serves them on after we are gone;
-// another owner's contents are read target by target exactly as it offers them. "Changed" means
-// that a client other than us and our keepers became the owner (XFixes tells at once).
-class X11SelectionPasteboard final : public QObject, public Pasteboard {
+// which tells when a client fetches it; only a fetch by the client of the window in front at the
+// write counts, since clipboard-history tools fetch every new clipboard at once. Restored contents
+// are served target by target with their own bytes, and handed at once to a keeper process that
+// serves them on after we are gone; another owner's contents are read target by target exactly as
+// it offers them. "Changed" means that a client other than us and our keepers became the owner
+// (XFixes tells at once).
+class X11SelectionPasteboard final : public QObject,
+                                     public QAbstractNativeEventFilter,
+                                     public Pasteboard {
     Q_OBJECT
 
 public:
@@ -34,6 +39,9 @@ public:
     bool wasTextFetched() const override;
     qint32 ownerProcessIdentifier() override;
     CancellationToken nextChange() override { return m_change.token(); }
+
+    // Notes which client asks for our text while Qt serves the request.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     // Targets that are no data of the owner's: the selection protocol's own, the ICCCM's
     // requests about the owner, and conversions Qt offers on its own.
@@ -55,6 +63,7 @@ private:
     bool isOurKeeper(xcb_window_t owner, xcb_timestamp_t time);
     void noteChange();
     void noteFetched(const QMimeData* data);
+    bool isTargetsWindow(xcb_window_t requestor) const;
     void syncWithServer();
     void handToKeeper(const QList<PasteboardSnapshot::Entry>& targets, quint32 time);
 
@@ -70,4 +79,10 @@ private:
     CancellationSource m_change;
     const QMimeData* m_written = nullptr;
     bool m_fetched = false;
+    // The client of the window in front at the write, and its process (0 when unknown): the
+    // target of the paste.
+    quint32 m_targetClient = 0;
+    qint32 m_targetProcess = 0;
+    // The requestor of the selection request that Qt is serving, if that is one for our text.
+    xcb_window_t m_requestor = XCB_NONE;
 };

@@ -294,10 +294,23 @@ private slots:
     }
 
     // A busy target fetches the pasted text late: the user's clipboard must not go back before,
-    // or the target would paste it over the selection.
+    // or the target would paste it over the selection. A clipboard-history tool fetches the text
+    // at once, which is no paste by the target.
+    void busyTarget_pastesTheTranslationNotTheUsersClipboard_data() {
+        QTest::addColumn<bool>("withHistoryTool");
+        QTest::newRow("alone") << false;
+        QTest::newRow("with a clipboard-history tool") << true;
+    }
+
     void busyTarget_pastesTheTranslationNotTheUsersClipboard() {
+        QFETCH(bool, withHistoryTool);
         TargetApplication owner;
         QVERIFY(ownUsersClipboard(owner));
+        TargetApplication history;
+        if (withHistoryTool)
+            QVERIFY(history.startHelper(qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                                            QStringLiteral("/tools/fixtures/clipboard_history"),
+                                        {}));
         TargetApplication app;
         QVERIFY(app.startFixture(Target::gtk, false));
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
@@ -305,7 +318,7 @@ private slots:
         const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
 
-        app.send(QStringLiteral("busy 1200"));
+        app.send(QStringLiteral("busy 1500"));
         QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
         QVERIFY(app.readAnswer().value(QStringLiteral("ok")).toBool());
         // The target inserts what it fetched once the data has come, a moment after asking.
@@ -316,6 +329,12 @@ private slots:
             3000);
         QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+        if (withHistoryTool) {
+            bool sawTranslation = false;
+            for (QJsonObject seen; !(seen = history.readAnswer(100)).isEmpty();)
+                sawTranslation |= seen.value(QStringLiteral("read")) == QStringLiteral("the");
+            QVERIFY2(sawTranslation, "the history tool never fetched the pasted text");
+        }
     }
 
     // Owners that render a format on request take their time: every target read within its
