@@ -31,10 +31,14 @@ QList<PasteboardSnapshot::Entry> PasteboardTextTransfer::pastedItemMarkers() {
     return entries;
 }
 
+// A snapshot that could read nothing is no empty clipboard: nothing is put back then, so that
+// the clipboard is never emptied for an owner that was too slow to answer.
 QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelection() {
-    const PasteboardSnapshot saved = m_clipboard.snapshot();
+    const std::optional<PasteboardSnapshot> saved = co_await m_clipboard.snapshot();
     const quint64 count = m_clipboard.changeCount();
-    m_pending = {{&m_clipboard, saved, count, PendingRestore::When::changed}};
+    m_pending.clear();
+    if (saved)
+        m_pending.append({&m_clipboard, *saved, count, PendingRestore::When::changed});
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendCopy();
@@ -56,10 +60,12 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
 }
 
 QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
-    const PasteboardSnapshot saved = m_clipboard.snapshot();
+    const std::optional<PasteboardSnapshot> saved = co_await m_clipboard.snapshot();
     m_clipboard.writeText(text, pastedItemMarkers());
     const quint64 count = m_clipboard.changeCount();
-    m_pending = {{&m_clipboard, saved, count, PendingRestore::When::unchanged}};
+    m_pending.clear();
+    if (saved)
+        m_pending.append({&m_clipboard, *saved, count, PendingRestore::When::unchanged});
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendPaste();
@@ -92,15 +98,20 @@ PasteboardTextTransfer::copyTerminalSelection(qint32 processIdentifier) {
 }
 
 QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
-    const PasteboardSnapshot savedClipboard = m_clipboard.snapshot();
-    const PasteboardSnapshot savedPrimary = m_primary.snapshot();
+    const std::optional<PasteboardSnapshot> savedClipboard = co_await m_clipboard.snapshot();
+    const std::optional<PasteboardSnapshot> savedPrimary = co_await m_primary.snapshot();
     const QList<PasteboardSnapshot::Entry> markers = pastedItemMarkers();
     m_clipboard.writeText(text, markers);
     m_primary.writeText(text, markers);
     const quint64 clipboardCount = m_clipboard.changeCount();
     const quint64 primaryCount = m_primary.changeCount();
-    m_pending = {{&m_clipboard, savedClipboard, clipboardCount, PendingRestore::When::unchanged},
-                 {&m_primary, savedPrimary, primaryCount, PendingRestore::When::unchanged}};
+    m_pending.clear();
+    if (savedClipboard)
+        m_pending.append(
+            {&m_clipboard, *savedClipboard, clipboardCount, PendingRestore::When::unchanged});
+    if (savedPrimary)
+        m_pending.append(
+            {&m_primary, *savedPrimary, primaryCount, PendingRestore::When::unchanged});
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendTerminalPaste();

@@ -282,6 +282,51 @@ private slots:
         QCOMPARE(f.clipboard.restores, 1);
     }
 
+    // A clipboard whose owner answered nothing in time is no empty clipboard: emptying it would
+    // lose more than leaving it as the copy or the paste left it.
+    void unreadableClipboard_isNeverRestored_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("copy") << "copy"
+                              << "selected";
+        QTest::newRow("paste") << "paste"
+                               << "traduction";
+        QTest::newRow("terminal paste") << "terminal"
+                                        << "traduction";
+    }
+
+    void unreadableClipboard_isNeverRestored() {
+        QFETCH(QString, road);
+        QFETCH(QString, left);
+        Fixture f;
+        f.clipboard.unreadable = true;
+        f.primary.takeOwnership(QStringLiteral("old primary"), 1234);
+        const Snapshot primaryBefore = f.primary.contents;
+        f.afterChord[20] = [&] {
+            if (road == QLatin1String("copy"))
+                f.clipboard.takeOwnership(QStringLiteral("selected"), 7);
+            f.clipboard.fetchText();
+            f.primary.fetchText();
+        };
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            if (road == QLatin1String("copy"))
+                (void)co_await f.transfer.copySelection();
+            else if (road == QLatin1String("paste"))
+                co_await f.transfer.paste(QStringLiteral("traduction"));
+            else
+                co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"));
+            done = true;
+        };
+        auto task = body();
+        f.runUntil(done);
+        QVERIFY(done);
+        QCOMPARE(f.clipboard.restores, 0);
+        QCOMPARE(f.clipboard.string(), std::optional<QString>(left));
+        if (road == QLatin1String("terminal"))
+            QCOMPARE(f.primary.contents, primaryBefore); // what could be read still comes back
+    }
+
     void paste_writesOneItemWithTheMarkers() {
         Fixture f;
         std::optional<Snapshot> pasted;

@@ -2,17 +2,20 @@
 
 #include "ClipboardKeeper.h"
 #include "Logging.h"
+#include "SystemClock.h"
 #include "X11SelectionOwner.h"
 #include "X11SelectionReader.h"
 #include "X11Windows.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
 #include <qpa/qplatformnativeinterface.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -49,9 +52,30 @@ X11SelectionPasteboard::X11SelectionPasteboard(QClipboard::Mode mode, QObject* p
                                                   true)) {
     connect(m_owner.get(), &X11SelectionOwner::ownerChanged, this,
             &X11SelectionPasteboard::noteOwner);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installNativeEventFilter(this);
 }
 
-X11SelectionPasteboard::~X11SelectionPasteboard() = default;
+X11SelectionPasteboard::~X11SelectionPasteboard() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
+
+// Qt serves a selection request right after the filters have seen it, and reads our text for it
+// then: the requestor noted here is the one that fetches. Any other event ends the request.
+bool X11SelectionPasteboard::nativeEventFilter(const QByteArray& eventType, void* message,
+                                               qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    m_requestor = XCB_NONE;
+    if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && m_written) {
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        if (request->owner == m_qtWindow && request->selection == selectionAtom())
+            m_requestor = request->requestor;
+    }
+    return false;
+}
 
 QClipboard* X11SelectionPasteboard::clipboard() const {
     return QGuiApplication::clipboard();
@@ -149,40 +173,76 @@ void X11SelectionPasteboard::syncWithServer() {
     m_owner->handleEvents();
 }
 
-PasteboardSnapshot X11SelectionPasteboard::snapshot() {
+// Plain-text targets are read first, so that a snapshot cut short by slow pictures keeps them.
+bool X11SelectionPasteboard::isPlainTextTarget(const QString& target) {
+    static const QSet<QString> text = {
+        QStringLiteral("UTF8_STRING"),   QStringLiteral("STRING"),     QStringLiteral("TEXT"),
+        QStringLiteral("COMPOUND_TEXT"), QStringLiteral("text/plain"),
+    };
+    return text.contains(target) || target.startsWith(QLatin1String("text/plain;"));
+}
+
+QCoro::Task<std::optional<PasteboardSnapshot>> X11SelectionPasteboard::snapshot() {
     syncWithServer();
     switch (m_holder) {
     case Holder::us:
     case Holder::keeper:
-        return m_restored;
+        // A copy: QCoro moves from whatever lvalue a coroutine returns.
+        co_return std::optional<PasteboardSnapshot>(m_restored);
     case Holder::nobody:
-        return {};
+        co_return PasteboardSnapshot{};
     case Holder::qt:
         if (const QMimeData* data = qtOwns() ? clipboard()->mimeData(m_mode) : nullptr)
-            return {{targetsOf(*data)}};
+            co_return PasteboardSnapshot{{targetsOf(*data)}};
         break;
     case Holder::another:
         break;
     }
-    PasteboardSnapshot snapshot;
-    QList<PasteboardSnapshot::Entry> entries;
+    // Each target has a bound of its own, and the whole snapshot one too: a target not read in
+    // time is left out, and the others are kept.
+    const Clock::TimePoint deadline = SystemClock::shared().now() + snapshotTimeout;
     X11SelectionReader& reader = X11SelectionReader::shared();
-    const std::optional<QList<QByteArray>> targets = reader.targets(selectionAtom());
-    if (!targets)
-        return snapshot;
-    QSet<QString> seen;
-    for (const QByteArray& target : *targets) {
-        const QString type = QString::fromLatin1(target);
-        if (isPseudoFormat(type) || seen.contains(type))
-            continue;
-        seen.insert(type);
-        if (const std::optional<QByteArray> data = reader.read(selectionAtom(), target))
-            entries.append({type, *data});
-        else if (reader.timedOut())
-            break; // an owner that does not answer would make every further target wait too
+    const xcb_atom_t selection = selectionAtom();
+    const std::optional<QList<QByteArray>> offered = co_await reader.targets(selection, deadline);
+    if (!offered) {
+        qCInfo(lcClipboard) << "The clipboard's owner did not say what it holds in time";
+        co_return std::nullopt;
     }
-    snapshot.items.append(entries);
-    return snapshot;
+    QStringList types;
+    for (const QByteArray& target : *offered) {
+        const QString type = QString::fromLatin1(target);
+        if (!isPseudoFormat(type) && !types.contains(type))
+            types.append(type);
+    }
+    if (types.isEmpty())
+        co_return PasteboardSnapshot{};
+    QStringList order = types;
+    std::stable_partition(order.begin(), order.end(), isPlainTextTarget);
+    QHash<QString, QByteArray> read;
+    QStringList late;
+    for (const QString& type : std::as_const(order)) {
+        if (SystemClock::shared().now() >= deadline) {
+            late.append(type);
+            continue;
+        }
+        if (const std::optional<QByteArray> data =
+                co_await reader.read(selection, type.toLatin1(), deadline))
+            read.insert(type, *data);
+        else
+            late.append(type);
+    }
+    if (!late.isEmpty())
+        qCDebug(lcClipboard) << "Formats of the clipboard left out, refused or too slow:" << late;
+    if (read.isEmpty()) {
+        qCInfo(lcClipboard) << "Nothing of the clipboard could be read in time";
+        co_return std::nullopt;
+    }
+    QList<PasteboardSnapshot::Entry> entries;
+    for (const QString& type : std::as_const(types)) {
+        if (const auto data = read.constFind(type); data != read.cend())
+            entries.append({type, *data});
+    }
+    co_return PasteboardSnapshot{{entries}};
 }
 
 namespace {
@@ -260,6 +320,10 @@ void X11SelectionPasteboard::writeText(const QString& text,
     for (const PasteboardSnapshot::Entry& marker : markers)
         data->setData(marker.type, marker.data);
     m_fetched = false;
+    // The paste goes to the window in front: a fetch by its client is the paste.
+    const xcb_window_t front = X11Windows::activeWindow();
+    m_targetClient = X11Windows::clientOfWindow(front);
+    m_targetProcess = X11Windows::processOfWindow(front);
     refreshServerTime();
     clipboard()->setMimeData(data, m_mode);
     m_written = data;
@@ -278,11 +342,29 @@ void X11SelectionPasteboard::writeText(const QString& text,
     }
 }
 
+// Qt reads our data for our own calls too: only a client's request counts, and only the target's.
+// Other clients (a clipboard-history tool reads every new clipboard at once) are served all the
+// same.
 void X11SelectionPasteboard::noteFetched(const QMimeData* data) {
-    if (data != m_written || m_fetched)
+    const xcb_window_t requestor = std::exchange(m_requestor, XCB_NONE);
+    if (data != m_written || m_fetched || requestor == XCB_NONE)
         return;
+    if (!isTargetsWindow(requestor)) {
+        qCDebug(lcClipboard) << "Another client than the target fetched the pasted text";
+        return;
+    }
     m_fetched = true;
     std::exchange(m_change, CancellationSource()).cancel();
+}
+
+// The target's client, or another client of its process. When the window in front could not be
+// told apart, any fetch counts.
+bool X11SelectionPasteboard::isTargetsWindow(xcb_window_t requestor) const {
+    if (m_targetClient == 0 && m_targetProcess == 0)
+        return true;
+    if (m_targetClient != 0 && X11Windows::clientOfWindow(requestor) == m_targetClient)
+        return true;
+    return m_targetProcess != 0 && X11Windows::processOfWindow(requestor) == m_targetProcess;
 }
 
 bool X11SelectionPasteboard::wasTextFetched() const {
@@ -306,10 +388,10 @@ std::optional<QString> X11SelectionPasteboard::string() {
     }
     X11SelectionReader& reader = X11SelectionReader::shared();
     for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8"}) {
-        if (const std::optional<QByteArray> text = reader.read(selectionAtom(), target))
+        if (const std::optional<QByteArray> text = reader.readNow(selectionAtom(), target))
             return QString::fromUtf8(*text);
     }
-    if (const std::optional<QByteArray> text = reader.read(selectionAtom(), "STRING"))
+    if (const std::optional<QByteArray> text = reader.readNow(selectionAtom(), "STRING"))
         return QString::fromLatin1(*text);
     return std::nullopt;
 }

@@ -1,10 +1,15 @@
 #include "X11SelectionReader.h"
 
-#include <QDeadlineTimer>
+#include "SystemClock.h"
 
+#include <QSocketNotifier>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -14,7 +19,30 @@ template<typename T> Reply<T> reply(T* pointer) {
     return Reply<T>(pointer, &std::free);
 }
 
+// A request given up on may still be answered after this many later ones.
+constexpr int propertyCount = 8;
+// The events wake the wait; this only bounds a wake that went astray.
+constexpr std::chrono::milliseconds eventCheckInterval{50};
+
+Clock& waitClock() {
+    return SystemClock::shared();
+}
+
 } // namespace
+
+struct X11SelectionReader::Conversion {
+    enum class Step { answer, chunks, done };
+
+    xcb_atom_t selection = XCB_ATOM_NONE;
+    xcb_atom_t target = XCB_ATOM_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    Step step = Step::answer;
+    // The end of the step under way, never past `limit`.
+    Clock::TimePoint stepDeadline;
+    Clock::TimePoint limit;
+    std::optional<QByteArray> data;
+    QByteArray chunks;
+};
 
 X11SelectionReader::X11SelectionReader() {
     m_connection = xcb_connect(nullptr, nullptr);
@@ -30,7 +58,10 @@ X11SelectionReader::X11SelectionReader() {
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
-    m_property = atom("VERNEL_SELECTION");
+    for (int i = 0; i < propertyCount; ++i)
+        m_properties.append(atom("VERNEL_SELECTION_" + QByteArray::number(i)));
+    m_targets = atom("TARGETS");
+    m_incremental = atom("INCR");
 }
 
 X11SelectionReader::~X11SelectionReader() {
@@ -52,102 +83,153 @@ xcb_atom_t X11SelectionReader::atom(const QByteArray& name) {
     return interned ? interned->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// Waits for the first event that `wanted` accepts; false when the deadline passes first.
-bool X11SelectionReader::waitForEvent(const QDeadlineTimer& deadline,
-                                      const std::function<bool(xcb_generic_event_t*)>& wanted) {
-    while (true) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            const bool found = wanted(event);
-            std::free(event);
-            if (found)
-                return true;
-        }
-        if (xcb_connection_has_error(m_connection))
-            return false;
-        const qint64 remaining = deadline.remainingTime();
-        if (remaining <= 0)
-            return false;
-        pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-        ::poll(&descriptor, 1, int(remaining));
+X11SelectionReader::Conversion X11SelectionReader::begin(xcb_atom_t selection, xcb_atom_t target,
+                                                         std::chrono::milliseconds timeout,
+                                                         Clock::TimePoint deadline) {
+    Conversion conversion;
+    conversion.selection = selection;
+    conversion.target = target;
+    conversion.limit = deadline;
+    conversion.stepDeadline = std::min(waitClock().now() + timeout, deadline);
+    if (!m_connection || target == XCB_ATOM_NONE) {
+        conversion.step = Conversion::Step::done;
+        return conversion;
+    }
+    conversion.property = m_properties[m_nextProperty];
+    m_nextProperty = (m_nextProperty + 1) % m_properties.size();
+    xcb_delete_property(m_connection, m_window, conversion.property);
+    xcb_convert_selection(m_connection, m_window, selection, target, conversion.property,
+                          XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    return conversion;
+}
+
+void X11SelectionReader::takeEvents(Conversion& conversion) {
+    while (conversion.step != Conversion::Step::done) {
+        xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+        if (!event)
+            break;
+        handle(conversion, *event);
+        std::free(event);
+    }
+    if (conversion.step != Conversion::Step::done && xcb_connection_has_error(m_connection)) {
+        conversion.data.reset();
+        conversion.step = Conversion::Step::done;
     }
 }
 
-std::optional<QByteArray> X11SelectionReader::takeProperty(xcb_atom_t* type) {
-    auto property =
+void X11SelectionReader::handle(Conversion& conversion, const xcb_generic_event_t& event) {
+    const quint8 type = event.response_type & 0x7f;
+    if (conversion.step == Conversion::Step::answer && type == XCB_SELECTION_NOTIFY) {
+        const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+        if (notify.requestor != m_window || notify.selection != conversion.selection ||
+            notify.target != conversion.target ||
+            (notify.property != XCB_NONE && notify.property != conversion.property))
+            return;
+        conversion.step = Conversion::Step::done;
+        if (notify.property == XCB_NONE)
+            return;
+        xcb_atom_t answerType = XCB_ATOM_NONE;
+        conversion.data = takeProperty(conversion.property, &answerType);
+        if (conversion.data && answerType == m_incremental) {
+            // A large transfer comes in chunks, each a new value of the property that we delete
+            // in turn; an empty chunk ends it.
+            conversion.data.reset();
+            conversion.step = Conversion::Step::chunks;
+            conversion.stepDeadline =
+                std::min(waitClock().now() + incrementalTimeout, conversion.limit);
+        }
+    } else if (conversion.step == Conversion::Step::chunks && type == XCB_PROPERTY_NOTIFY) {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.window != m_window || notify.atom != conversion.property ||
+            notify.state != XCB_PROPERTY_NEW_VALUE)
+            return;
+        xcb_atom_t chunkType = XCB_ATOM_NONE;
+        const std::optional<QByteArray> chunk = takeProperty(conversion.property, &chunkType);
+        if (!chunk || chunk->isEmpty()) {
+            conversion.step = Conversion::Step::done;
+            if (chunk)
+                conversion.data = conversion.chunks;
+            return;
+        }
+        conversion.chunks += *chunk;
+    }
+}
+
+// Ends the conversion without data once its step's time is up.
+bool X11SelectionReader::expired(Conversion& conversion) {
+    if (waitClock().now() < conversion.stepDeadline)
+        return false;
+    conversion.data.reset();
+    conversion.step = Conversion::Step::done;
+    return true;
+}
+
+std::optional<QByteArray> X11SelectionReader::takeProperty(xcb_atom_t property, xcb_atom_t* type) {
+    auto value =
         reply(xcb_get_property_reply(m_connection,
-                                     xcb_get_property(m_connection, true, m_window, m_property,
+                                     xcb_get_property(m_connection, true, m_window, property,
                                                       XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff),
                                      nullptr));
-    if (!property)
+    if (!value)
         return std::nullopt;
-    *type = property->type;
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(property.get())),
-                      xcb_get_property_value_length(property.get()));
+    *type = value->type;
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(value.get())),
+                      xcb_get_property_value_length(value.get()));
 }
 
-std::optional<QByteArray> X11SelectionReader::convert(xcb_atom_t selection, xcb_atom_t target) {
-    if (!m_connection)
-        return std::nullopt;
-    xcb_convert_selection(m_connection, m_window, selection, target, m_property, XCB_CURRENT_TIME);
-    xcb_flush(m_connection);
-
-    QDeadlineTimer deadline(timeoutMs);
-    bool converted = false;
-    const bool answered = waitForEvent(deadline, [&](xcb_generic_event_t* event) {
-        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
-            return false;
-        const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-        if (notify->requestor != m_window || notify->selection != selection ||
-            notify->target != target)
-            return false;
-        converted = notify->property != XCB_NONE;
-        return true;
+// The main thread goes on meanwhile: the connection's socket, or the time, wakes the wait.
+QCoro::Task<std::optional<QByteArray>> X11SelectionReader::finish(Conversion conversion) {
+    if (conversion.step == Conversion::Step::done)
+        co_return conversion.data;
+    QSocketNotifier readable(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    CancellationSource arrived;
+    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+        readable.setEnabled(false);
+        std::exchange(arrived, CancellationSource()).cancel();
     });
-    m_timedOut = !answered;
-    if (!answered || !converted)
-        return std::nullopt;
-
-    xcb_atom_t type = XCB_ATOM_NONE;
-    std::optional<QByteArray> data = takeProperty(&type);
-    static const xcb_atom_t incremental = atom("INCR");
-    if (!data || type != incremental)
-        return data;
-
-    // A large transfer comes in chunks, each a new value of the property that we delete in
-    // turn; an empty chunk ends it.
-    QByteArray whole;
-    QDeadlineTimer chunks(incrementalTimeoutMs);
-    while (true) {
-        const bool arrived = waitForEvent(chunks, [&](xcb_generic_event_t* event) {
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-                return false;
-            const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            return notify->window == m_window && notify->atom == m_property &&
-                   notify->state == XCB_PROPERTY_NEW_VALUE;
-        });
-        if (!arrived) {
-            m_timedOut = true;
-            return std::nullopt;
-        }
-        const std::optional<QByteArray> chunk = takeProperty(&type);
-        if (!chunk)
-            return std::nullopt;
-        if (chunk->isEmpty())
-            return whole;
-        whole += *chunk;
+    for (;;) {
+        const CancellationToken wake = arrived.token();
+        takeEvents(conversion);
+        if (conversion.step == Conversion::Step::done || expired(conversion))
+            break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(conversion.stepDeadline -
+                                                                       waitClock().now());
+        readable.setEnabled(true);
+        co_await waitClock().sleep(std::clamp(left, 1ms, eventCheckInterval), wake);
     }
+    co_return conversion.data;
 }
 
-std::optional<QList<QByteArray>> X11SelectionReader::targets(xcb_atom_t selection) {
+std::optional<QByteArray> X11SelectionReader::readNow(xcb_atom_t selection,
+                                                      const QByteArray& target) {
+    Conversion conversion = begin(selection, atom(target), textTimeout, Clock::TimePoint::max());
+    for (;;) {
+        takeEvents(conversion);
+        if (conversion.step == Conversion::Step::done || expired(conversion))
+            break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(conversion.stepDeadline -
+                                                                       waitClock().now());
+        pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        ::poll(&descriptor, 1, int(std::max(left, 1ms).count()));
+    }
+    return conversion.data;
+}
+
+QCoro::Task<std::optional<QList<QByteArray>>>
+X11SelectionReader::targets(xcb_atom_t selection, Clock::TimePoint deadline) {
     if (!m_connection)
-        return std::nullopt;
+        co_return std::nullopt;
     auto owner = reply(xcb_get_selection_owner_reply(
         m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
-    if (!owner || owner->owner == XCB_NONE)
-        return std::nullopt;
-    const std::optional<QByteArray> data = convert(selection, atom("TARGETS"));
+    if (!owner)
+        co_return std::nullopt;
+    if (owner->owner == XCB_NONE)
+        co_return QList<QByteArray>{};
+    const std::optional<QByteArray> data =
+        co_await finish(begin(selection, m_targets, targetTimeout, deadline));
     if (!data)
-        return std::nullopt;
+        co_return std::nullopt;
     const auto* atoms = reinterpret_cast<const xcb_atom_t*>(data->constData());
     const qsizetype count = data->size() / qsizetype(sizeof(xcb_atom_t));
     QList<xcb_get_atom_name_cookie_t> cookies;
@@ -160,12 +242,10 @@ std::optional<QList<QByteArray>> X11SelectionReader::targets(xcb_atom_t selectio
             names.append(QByteArray(xcb_get_atom_name_name(name.get()),
                                     xcb_get_atom_name_name_length(name.get())));
     }
-    return names;
+    co_return names;
 }
 
-std::optional<QByteArray> X11SelectionReader::read(xcb_atom_t selection, const QByteArray& target) {
-    const xcb_atom_t targetAtom = atom(target);
-    if (targetAtom == XCB_ATOM_NONE)
-        return std::nullopt;
-    return convert(selection, targetAtom);
+QCoro::Task<std::optional<QByteArray>>
+X11SelectionReader::read(xcb_atom_t selection, QByteArray target, Clock::TimePoint deadline) {
+    co_return co_await finish(begin(selection, atom(target), targetTimeout, deadline));
 }

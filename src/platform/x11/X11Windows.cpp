@@ -32,6 +32,23 @@ qint32 processFromResourceExtension(xcb_connection_t* c, xcb_window_t window) {
     return 0;
 }
 
+quint32 clientFromResourceExtension(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
+    if (!extension || !extension->present)
+        return 0;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID};
+    auto ids =
+        reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+    if (!ids)
+        return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
+         xcb_res_client_id_value_next(&it)) {
+        if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
+            return it.data->spec.client;
+    }
+    return 0;
+}
+
 qint32 processFromWindowProperty(xcb_connection_t* c, xcb_window_t window) {
     auto property = reply(
         xcb_get_property_reply(c,
@@ -88,6 +105,13 @@ qint32 processOfWindow(xcb_window_t window) {
     if (const qint32 pid = processFromResourceExtension(c, window))
         return pid;
     return processFromWindowProperty(c, window);
+}
+
+quint32 clientOfWindow(xcb_window_t window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return 0;
+    return clientFromResourceExtension(c, window);
 }
 
 QString windowClass(xcb_window_t window) {

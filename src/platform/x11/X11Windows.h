@@ -19,6 +19,8 @@ xcb_window_t activeWindow();
 // The process of the client that created `window`: X-Resource first, `_NET_WM_PID` when the
 // server gives none. 0 when unknown.
 qint32 processOfWindow(xcb_window_t window);
+// The client that created `window`, by the resource base X-Resource gives it; 0 when unknown.
+quint32 clientOfWindow(xcb_window_t window);
 // Both strings of WM_CLASS (instance and class), lower-cased, separated by a NUL.
 QString windowClass(xcb_window_t window);
 

@@ -1,5 +1,12 @@
 #include "FakePasteboard.h"
 
+QCoro::Task<std::optional<PasteboardSnapshot>> FakePasteboard::snapshot() {
+    if (unreadable)
+        co_return std::nullopt;
+    // A copy: QCoro moves from whatever lvalue a coroutine returns.
+    co_return std::optional<PasteboardSnapshot>(contents);
+}
+
 void FakePasteboard::restore(const PasteboardSnapshot& snapshot) {
     contents = snapshot;
     fetched = false;

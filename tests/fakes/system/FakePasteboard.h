@@ -6,7 +6,7 @@
 // counts as fetched once `fetchText` is called. Both wake the waits on nextChange().
 class FakePasteboard final : public Pasteboard {
 public:
-    PasteboardSnapshot snapshot() override { return contents; }
+    QCoro::Task<std::optional<PasteboardSnapshot>> snapshot() override;
     void restore(const PasteboardSnapshot& snapshot) override;
     void writeText(const QString& text, const QList<PasteboardSnapshot::Entry>& markers) override;
     quint64 changeCount() const override { return count; }
@@ -24,6 +24,8 @@ public:
     quint64 count = 0;
     bool fetched = false;
     qint32 ownerProcess = 0;
+    // The owner answers nothing in time: the snapshot reads nothing.
+    bool unreadable = false;
     int restores = 0;
     int writes = 0;
 

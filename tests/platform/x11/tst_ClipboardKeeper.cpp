@@ -1,3 +1,4 @@
+#include "AwaitTask.h"
 #include "ClipboardKeeper.h"
 #include "ClipboardOwner.h"
 #include "TargetApplication.h"
@@ -87,7 +88,7 @@ int restoreThenWait(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     ClipboardKeeper::setProgram(keeperProgram());
     X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-    const PasteboardSnapshot saved = clipboard.snapshot();
+    const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
     clipboard.writeText(QStringLiteral("traduction"), {});
     clipboard.restore(saved);
     std::puts("restored");
@@ -109,7 +110,7 @@ private slots:
         ClipboardOwner user;
         QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
         X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-        const PasteboardSnapshot saved = clipboard.snapshot();
+        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
         QCOMPARE(saved.items.size(), 1);
         QCOMPARE(saved.items.first().size(), usersTargets.size());
 
@@ -124,7 +125,7 @@ private slots:
             const qint32 owner = clipboardOwnerProcess();
             return owner != 0 && owner != QCoreApplication::applicationPid();
         }));
-        QCOMPARE(clipboard.snapshot(), saved);
+        QCOMPARE(awaitTask(clipboard.snapshot()), std::optional(saved));
         QVERIFY(servesUsersTargets());
     }
 
@@ -134,7 +135,7 @@ private slots:
         ClipboardOwner user;
         QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
         X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-        const PasteboardSnapshot saved = clipboard.snapshot();
+        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
         clipboard.writeText(QStringLiteral("traduction"), {});
         QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
         const quint64 changes = clipboard.changeCount();

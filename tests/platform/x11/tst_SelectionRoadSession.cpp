@@ -2,6 +2,7 @@
 #include "AtspiFocusedText.h"
 #include "AwaitTask.h"
 #include "ClipboardKeeper.h"
+#include "ClipboardOwner.h"
 #include "CountingKeystrokes.h"
 #include "FakeAPIKeyStore.h"
 #include "FakeAccessibilityTrust.h"
@@ -28,6 +29,8 @@ using Kind = SelectionError::Kind;
 using Target = TargetApplication::Kind;
 
 Q_DECLARE_METATYPE(TargetApplication::Kind)
+Q_DECLARE_METATYPE(ClipboardOwner::Formats)
+Q_DECLARE_METATYPE(ClipboardOwner::Delays)
 
 namespace {
 
@@ -291,10 +294,23 @@ private slots:
     }
 
     // A busy target fetches the pasted text late: the user's clipboard must not go back before,
-    // or the target would paste it over the selection.
+    // or the target would paste it over the selection. A clipboard-history tool fetches the text
+    // at once, which is no paste by the target.
+    void busyTarget_pastesTheTranslationNotTheUsersClipboard_data() {
+        QTest::addColumn<bool>("withHistoryTool");
+        QTest::newRow("alone") << false;
+        QTest::newRow("with a clipboard-history tool") << true;
+    }
+
     void busyTarget_pastesTheTranslationNotTheUsersClipboard() {
+        QFETCH(bool, withHistoryTool);
         TargetApplication owner;
         QVERIFY(ownUsersClipboard(owner));
+        TargetApplication history;
+        if (withHistoryTool)
+            QVERIFY(history.startHelper(qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                                            QStringLiteral("/tools/fixtures/clipboard_history"),
+                                        {}));
         TargetApplication app;
         QVERIFY(app.startFixture(Target::gtk, false));
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
@@ -302,7 +318,7 @@ private slots:
         const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
 
-        app.send(QStringLiteral("busy 1200"));
+        app.send(QStringLiteral("busy 1500"));
         QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
         QVERIFY(app.readAnswer().value(QStringLiteral("ok")).toBool());
         // The target inserts what it fetched once the data has come, a moment after asking.
@@ -313,6 +329,81 @@ private slots:
             3000);
         QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
+        if (withHistoryTool) {
+            bool sawTranslation = false;
+            for (QJsonObject seen; !(seen = history.readAnswer(100)).isEmpty();)
+                sawTranslation |= seen.value(QStringLiteral("read")) == QStringLiteral("the");
+            QVERIFY2(sawTranslation, "the history tool never fetched the pasted text");
+        }
+    }
+
+    // Owners that render a format on request take their time: every target read within its
+    // bound comes back, whatever comes before it, and a snapshot that read nothing leaves the
+    // clipboard as it finds it rather than emptying it.
+    void slowOwner_everyTargetReadInTimeComesBack_data() {
+        QTest::addColumn<ClipboardOwner::Formats>("offered");
+        QTest::addColumn<ClipboardOwner::Delays>("delays");
+        QTest::addColumn<ClipboardOwner::Formats>("back");
+        QTest::addColumn<QStringList>("gone");
+        const std::pair<QString, QByteArray> text{QStringLiteral("UTF8_STRING"), userText};
+        const std::pair<QString, QByteArray> html{QStringLiteral("text/html"),
+                                                  QByteArrayLiteral("<b>l\xc3\xa9l\xc3\xa8ve</b>")};
+        const auto picture = [](const char* type) {
+            return std::pair<QString, QByteArray>{QString::fromLatin1(type),
+                                                  QByteArray("\x89PNG\r\n\x1a\n", 8) + type};
+        };
+        const QString png = QStringLiteral("image/png");
+        QTest::newRow("a picture rendered in 1.2 s among quick formats")
+            << ClipboardOwner::Formats{text, picture("image/png"), html}
+            << ClipboardOwner::Delays{{png, 1200}}
+            << ClipboardOwner::Formats{text, picture("image/png"), html} << QStringList{};
+        QTest::newRow("a first target slower than its bound")
+            << ClipboardOwner::Formats{picture("image/png"), text, html}
+            << ClipboardOwner::Delays{{png, 3000}} << ClipboardOwner::Formats{text, html}
+            << QStringList{png};
+        QTest::newRow("more pictures than the whole snapshot has time for, the text first")
+            << ClipboardOwner::Formats{picture("image/a"), picture("image/b"), picture("image/c"),
+                                       picture("image/d"), text}
+            << ClipboardOwner::Delays{{QStringLiteral("image/a"), 1400},
+                                      {QStringLiteral("image/b"), 1400},
+                                      {QStringLiteral("image/c"), 1400},
+                                      {QStringLiteral("image/d"), 1400}}
+            << ClipboardOwner::Formats{text, picture("image/a"), picture("image/b"),
+                                       picture("image/c")}
+            << QStringList{QStringLiteral("image/d")};
+        // The copy leaves the selection on the clipboard, and the paste puts that back.
+        QTest::newRow("nothing read in time")
+            << ClipboardOwner::Formats{picture("image/png")} << ClipboardOwner::Delays{{png, 3000}}
+            << ClipboardOwner::Formats{{QStringLiteral("UTF8_STRING"), QByteArrayLiteral("le")}}
+            << QStringList{png};
+    }
+
+    void slowOwner_everyTargetReadInTimeComesBack() {
+        QFETCH(ClipboardOwner::Formats, offered);
+        QFETCH(ClipboardOwner::Delays, delays);
+        QFETCH(ClipboardOwner::Formats, back);
+        QFETCH(QStringList, gone);
+        ClipboardOwner user;
+        QVERIFY(user.start(offered, ClipboardOwner::Offer::exact, delays));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk, false));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+
+        const auto read = awaitTask(m_reader->read());
+        QVERIFY(read.hasValue());
+        QCOMPARE(read->text, QStringLiteral("le"));
+        QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
+
+        const QList<QByteArray> targets =
+            readClipboardAsAnotherClient(QStringLiteral("TARGETS")).split('\n');
+        for (const auto& [type, bytes] : std::as_const(back)) {
+            QVERIFY2(targets.contains(type.toLatin1()), qPrintable(type));
+            QCOMPARE(readClipboardAsAnotherClient(type), bytes);
+        }
+        for (const QString& type : std::as_const(gone))
+            QVERIFY2(!targets.contains(type.toLatin1()), qPrintable(type));
     }
 
     void whiteSpaceAroundTheSelection_isKept() {
