@@ -46,6 +46,15 @@ public:
                AtspiTree::waitFor([this] { return !focusedName(*m_tree).isEmpty(); }, 10000);
     }
     const AtspiTree& tree() const { return *m_tree; }
+    // The next line the program writes, without its end; empty when none comes in time.
+    QString nextLine(int timeoutMs = 5000) {
+        if (!m_process.canReadLine() && !m_process.waitForReadyRead(timeoutMs))
+            return {};
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(timeoutMs))
+                return {};
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
 
 private:
     QString m_state;
@@ -114,6 +123,35 @@ private slots:
         }
         QCOMPARE(walked.mid(0, tabOrder.size()), tabOrder);
         QCOMPARE(walked.last(), tabOrder.first());
+    }
+
+    // A screen reader's Toggle does what a click does, and the mark shows what was done.
+    void switches_actWhenAnAssistiveTechnologyFlipsThem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("taskbar") << QStringLiteral("Afficher Vernel dans la barre des tâches")
+                                 << QStringLiteral("showsDockIcon");
+        QTest::newRow("launch at login") << QStringLiteral("Ouvrir Vernel à l'ouverture de session")
+                                         << QStringLiteral("launchAtLogin");
+        QTest::newRow("updates") << QStringLiteral("Rechercher automatiquement les mises à jour")
+                                 << QStringLiteral("automaticUpdates");
+    }
+
+    void switches_actWhenAnAssistiveTechnologyFlipsThem() {
+        QFETCH(QString, name);
+        QFETCH(QString, setting);
+        Served sections(QStringLiteral("ready"));
+        QVERIFY(sections.start());
+        const AtspiElement toggle = sections.tree().find(QStringLiteral("check box"), name);
+        QVERIFY(toggle);
+        QVERIFY(toggle.hasState(QStringLiteral("checked")));
+
+        for (const bool on : {false, true}) {
+            QVERIFY(toggle.doAction(QStringLiteral("Toggle")));
+            QCOMPARE(sections.nextLine(), setting + (on ? "=true" : "=false"));
+            QVERIFY(AtspiTree::waitFor(
+                [&] { return toggle.hasState(QStringLiteral("checked")) == on; }, 5000));
+        }
     }
 
     void recorderAndGauge_tellTheirValues() {
