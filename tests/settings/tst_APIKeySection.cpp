@@ -211,6 +211,15 @@ private slots:
         QCOMPARE(f.fakes.keyStore->key, stored);
         QCOMPARE(section->model().draftKey(), draftAfter);
         QCOMPARE(section->group()->messageLabel()->text(), message);
+        if (!message.isEmpty()) {
+            // The failure above the note, the link last.
+            QTest::qWait(0);
+            const int failure =
+                section->group()->messageLabel()->mapTo(section.get(), QPoint()).y();
+            const int note = section->group()->footerLabel()->mapTo(section.get(), QPoint()).y();
+            QVERIFY(failure < note);
+            QVERIFY(note < section->keysLink()->mapTo(section.get(), QPoint()).y());
+        }
         QCOMPARE(section->model().hasStoredKey(), stored.has_value());
         QCOMPARE(section->keyField()->isVisible(), !stored.has_value());
         QCOMPARE(section->deleteButton()->isVisible(), stored.has_value());
