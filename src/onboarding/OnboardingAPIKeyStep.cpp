@@ -311,15 +311,12 @@ void OnboardingAPIKeyStep::refresh() {
     if (m_keyField->text() != entry.draftKey())
         m_keyField->setText(entry.draftKey());
     const bool verifying = entry.isVerifying();
-    if (verifying && m_keyField->isEnabled())
-        m_fieldHadFocus = m_keyField->hasFocus();
-    m_keyField->setEnabled(!verifying);
-    // A refused key is corrected where it was typed.
-    if (!verifying && m_fieldHadFocus) {
-        m_fieldHadFocus = false;
-        if (!stored)
-            m_keyField->setFocus(Qt::OtherFocusReason);
-    }
+    // Disabled, the field and its button would hand the keyboard on to the links to DeepL's
+    // pages. The field keeps it, read-only while its key is verified, and takes it back from the
+    // button that started the verification: a refused key is corrected where it was typed.
+    if (verifying && m_verify->hasFocus())
+        m_keyField->setFocus(Qt::OtherFocusReason);
+    m_keyField->setReadOnly(verifying);
     m_verify->setEnabled(entry.canSave());
     m_verify->setText(verifying ? QString() : tr("Vérifier"));
     m_verify->setAccessibleName(verifying ? tr("Vérification auprès de DeepL…") : QString());

@@ -56,5 +56,4 @@ private:
     OnboardingStatusText* m_entryStatus = nullptr;
     QWidget* m_help = nullptr;
     OnboardingLinkButton* m_skip = nullptr;
-    bool m_fieldHadFocus = false;
 };

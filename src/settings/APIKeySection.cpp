@@ -163,18 +163,27 @@ void APIKeySection::confirmDeletion() {
 void APIKeySection::refresh() {
     const bool stored = m_model->hasStoredKey();
     const bool verifying = m_model->isVerifying();
+    // Disabled, the field and its button would hand the keyboard on to the link to DeepL's pages.
+    // The field stays where it is, read-only while its key is verified, and takes the keyboard
+    // back from the button that started the verification; once the key is saved the keyboard goes
+    // to what takes the entry's place.
+    const bool entryHadFocus = m_keyField->hasFocus() || m_save->hasFocus();
     m_stateRow->setVisible(stored);
     const auto& usage = m_model->usage();
     if (usage)
         m_gauge->setUsage(*usage);
     m_gauge->setVisible(stored && usage.has_value());
     m_deleteRow->setVisible(stored);
+    if (entryHadFocus && stored)
+        m_delete->setFocus(Qt::OtherFocusReason);
+    else if (entryHadFocus && verifying)
+        m_keyField->setFocus(Qt::OtherFocusReason);
 
     m_keyRow->setVisible(!stored);
     m_saveRow->setVisible(!stored);
     if (m_keyField->text() != m_model->draftKey())
         m_keyField->setText(m_model->draftKey());
-    m_keyField->setEnabled(!verifying);
+    m_keyField->setReadOnly(verifying);
     m_busy->setVisible(verifying);
     m_verifying->setVisible(verifying);
     m_save->setEnabled(m_model->canSave());

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class AppModel;
-class QCheckBox;
+class FormSwitch;
 class SettingsGroup;
 
 // The taskbar section: whether Vernel's windows show in the taskbar. The switch shows the stored
@@ -16,10 +16,10 @@ public:
     explicit DockIconSection(AppModel& model, QWidget* parent = nullptr);
 
     SettingsGroup* group() const { return m_group; }
-    QCheckBox* toggle() const { return m_toggle; }
+    FormSwitch* toggle() const { return m_toggle; }
 
 private:
     AppModel& m_model;
     SettingsGroup* m_group;
-    QCheckBox* m_toggle;
+    FormSwitch* m_toggle;
 };

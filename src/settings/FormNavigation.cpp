@@ -1,5 +1,6 @@
 #include "FormNavigation.h"
 
+#include <QBoxLayout>
 #include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -44,6 +45,21 @@ void FormNavigation::orderTabChain(QWidget* root) {
         collect(layout, widgets);
     for (qsizetype i = 1; i < widgets.size(); ++i)
         QWidget::setTabOrder(widgets.at(i - 1), widgets.at(i));
+}
+
+void FormNavigation::insertInReadingOrder(QBoxLayout* layout, int index, QWidget* widget) {
+    if (layout->indexOf(widget) >= 0)
+        layout->removeWidget(widget);
+    if (index < 0 || index > layout->count())
+        index = layout->count();
+    layout->insertWidget(index, widget);
+    for (int i = index + 1; i < layout->count(); ++i) {
+        if (QWidget* next = layout->itemAt(i)->widget()) {
+            widget->stackUnder(next);
+            return;
+        }
+    }
+    widget->raise();
 }
 
 void FormNavigation::focusAndReveal(QWidget* widget) {

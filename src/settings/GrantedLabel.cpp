@@ -2,6 +2,7 @@
 
 #include "SymbolImage.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +14,40 @@ QColor grantedGreen(const QPalette& palette) {
     return dark ? QColor(0x57, 0xe3, 0x89) : QColor(0x1c, 0x8a, 0x4b);
 }
 
+// One text, the title: the check mark only draws what the title says, and an image without a name
+// would be read before it.
+class GrantedLabelInterface final : public QAccessibleWidget {
+public:
+    explicit GrantedLabelInterface(GrantedLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return static_cast<GrantedLabel*>(widget())->title();
+        return QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* grantedLabelFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("GrantedLabel") && object && object->isWidgetType())
+        return new GrantedLabelInterface(static_cast<GrantedLabel*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 GrantedLabel::GrantedLabel(const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_icon(new QLabel(this))
     , m_title(new QLabel(title, this)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(grantedLabelFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);

@@ -4,7 +4,8 @@
 
 class QLabel;
 
-// A permission's "granted" mark: a green check mark in a circle, then the title.
+// A permission's "granted" mark: a green check mark in a circle, then the title. Screen readers
+// read it as its title alone.
 class GrantedLabel final : public QWidget {
     Q_OBJECT
 

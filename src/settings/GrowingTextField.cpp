@@ -20,6 +20,23 @@ GrowingTextField::GrowingTextField(QWidget* parent)
     fitHeight();
 }
 
+QString GrowingTextField::text() const {
+    QString text = document()->toRawText();
+    for (QChar& character : text) {
+        switch (character.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xfdd0: // the start and end of a frame
+        case 0xfdd1:
+            character = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 int GrowingTextField::lineCount() const {
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {

@@ -12,6 +12,10 @@ public:
 
     explicit GrowingTextField(QWidget* parent = nullptr);
 
+    // The text as typed, line breaks as "\n". Unlike toPlainText(), which turns no-break spaces
+    // into plain spaces, it keeps them.
+    QString text() const;
+
     // The lines the text takes at the current width, wrapped lines included.
     int lineCount() const;
     int visibleLines() const;

@@ -34,7 +34,7 @@ InstructionRow::InstructionRow(const QUuid& id, QWidget* parent)
 
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
-            emit textEdited(m_id, m_field->toPlainText());
+            emit textEdited(m_id, m_field->text());
     });
     connect(m_delete, &QToolButton::clicked, this, [this] { emit deleteRequested(m_id); });
     applyStyle();
@@ -42,7 +42,7 @@ InstructionRow::InstructionRow(const QUuid& id, QWidget* parent)
 
 void InstructionRow::setContent(const QString& text, const QString& fieldLabel,
                                 const QString& deleteLabel) {
-    if (m_field->toPlainText() != text) {
+    if (m_field->text() != text) {
         m_showing = true;
         const bool hadFocus = m_field->hasFocus();
         m_field->setPlainText(text);

@@ -1,9 +1,9 @@
 #include "LaunchAtLoginSection.h"
 
+#include "FormSwitch.h"
 #include "LaunchAtLoginSectionModel.h"
 #include "SettingsGroup.h"
 
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,7 +13,7 @@ LaunchAtLoginSection::LaunchAtLoginSection(LaunchAtLogin& launchAtLogin, QWidget
     : QWidget(parent)
     , m_model(new LaunchAtLoginSectionModel(launchAtLogin, this))
     , m_group(new SettingsGroup(tr("Ouverture de session"), this))
-    , m_toggle(new QCheckBox(tr("Ouvrir Vernel à l'ouverture de session")))
+    , m_toggle(new FormSwitch(tr("Ouvrir Vernel à l'ouverture de session")))
     , m_approvalRow(new QWidget)
     , m_approval(new QPushButton(tr("Ouvrir les paramètres du système…"), m_approvalRow)) {
     setObjectName(QStringLiteral("launchAtLoginSection"));
@@ -31,8 +31,12 @@ LaunchAtLoginSection::LaunchAtLoginSection(LaunchAtLogin& launchAtLogin, QWidget
     m_approval->setAutoDefault(false);
     m_group->addRow(m_approvalRow);
 
-    // Only the user's clicks change the login item; the status shown follows what it reports.
-    connect(m_toggle, &QCheckBox::clicked, m_model, &LaunchAtLoginSectionModel::setEnabled);
+    // Only the user's flips change the login item; the status shown follows what it reports,
+    // also when a change fails and leaves it as it was.
+    connect(m_toggle, &FormSwitch::flipped, this, [this](bool enabled) {
+        m_model->setEnabled(enabled);
+        m_toggle->showState(m_model->isOn());
+    });
     connect(m_approval, &QPushButton::clicked, m_model,
             &LaunchAtLoginSectionModel::openSystemSettings);
     connect(m_model, &LaunchAtLoginSectionModel::changed, this, &LaunchAtLoginSection::refresh);
@@ -57,7 +61,7 @@ void LaunchAtLoginSection::hideEvent(QHideEvent* event) {
 }
 
 void LaunchAtLoginSection::refresh() {
-    m_toggle->setChecked(m_model->isOn());
+    m_toggle->showState(m_model->isOn());
     m_approvalRow->setVisible(m_model->showsApproval());
     m_group->setFooter(m_model->footer());
     m_group->setMessage(m_model->message());

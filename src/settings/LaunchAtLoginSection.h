@@ -4,7 +4,7 @@
 
 class LaunchAtLogin;
 class LaunchAtLoginSectionModel;
-class QCheckBox;
+class FormSwitch;
 class QPushButton;
 class SettingsGroup;
 
@@ -22,7 +22,7 @@ public:
 
     LaunchAtLoginSectionModel& model() const { return *m_model; }
     SettingsGroup* group() const { return m_group; }
-    QCheckBox* toggle() const { return m_toggle; }
+    FormSwitch* toggle() const { return m_toggle; }
     QPushButton* approvalButton() const { return m_approval; }
 
 protected:
@@ -34,7 +34,7 @@ private:
 
     LaunchAtLoginSectionModel* m_model;
     SettingsGroup* m_group;
-    QCheckBox* m_toggle;
+    FormSwitch* m_toggle;
     QWidget* m_approvalRow;
     QPushButton* m_approval;
 };

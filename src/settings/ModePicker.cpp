@@ -7,10 +7,8 @@
 #include <QSignalBlocker>
 
 ModePicker::ModePicker(SettingsViewModel& viewModel, QWidget* parent)
-    : QComboBox(parent)
+    : FormPicker(parent)
     , m_viewModel(viewModel) {
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    setMinimumContentsLength(12);
     connect(&viewModel.settings(), &SettingsStore::modesChanged, this, &ModePicker::fill);
     const auto choose = [this](int index) {
         m_viewModel.setEditedModeID(itemData(index).toUuid());

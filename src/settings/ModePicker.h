@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QComboBox>
+#include "FormPicker.h"
 
 class SettingsViewModel;
 
 // "Mode": which mode's instructions the window shows. Lists every mode by its display name, in
 // list order; choosing one changes only the edited mode, never the active one.
-class ModePicker : public QComboBox {
+class ModePicker : public FormPicker {
     Q_OBJECT
 
 public:

@@ -2,6 +2,7 @@
 
 #include "DeleteRowButton.h"
 #include "SettingsGroup.h"
+#include "SingleLineValidator.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@ ModeRow::ModeRow(const QUuid& id, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_name = new QLineEdit(this);
+    // The picker and the menu show the name on one line.
+    m_name->setValidator(new SingleLineValidator(m_name));
     layout->addWidget(m_name, 1);
     m_active = new QLabel(tr("Actif"), this);
     m_active->setTextFormat(Qt::PlainText);

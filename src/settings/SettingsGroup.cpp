@@ -1,5 +1,7 @@
 #include "SettingsGroup.h"
 
+#include "FormNavigation.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -108,10 +110,11 @@ SettingsGroup::SettingsGroup(const QString& header, QWidget* parent)
     m_rows->setSpacing(rowGap);
     layout->addWidget(m_panel);
 
-    m_footer = noteLabel(this);
-    layout->addWidget(m_footer);
+    // A service's message first: it is what changed.
     m_message = noteLabel(this);
     layout->addWidget(m_message);
+    m_footer = noteLabel(this);
+    layout->addWidget(m_footer);
 
     applyStyle();
 }
@@ -141,11 +144,7 @@ QWidget* SettingsGroup::labelledRow(const QString& label, QWidget* field) {
 }
 
 void SettingsGroup::insertRow(int index, QWidget* row) {
-    if (m_rows->indexOf(row) >= 0)
-        m_rows->removeWidget(row);
-    if (index < 0 || index > m_rows->count())
-        index = m_rows->count();
-    m_rows->insertWidget(index, row);
+    FormNavigation::insertInReadingOrder(m_rows, index, row);
     m_panel->update();
     emit rowsChanged();
 }

@@ -10,8 +10,8 @@ class QLabel;
 class QVBoxLayout;
 
 // One group of the Settings form: a bold header, its rows in one rounded panel drawn in the
-// palette's base colour with hairlines between the rows, then an optional footer in a smaller,
-// dimmer font and an optional message from a service in the palette's error colour. Every text is
+// palette's base colour with hairlines between the rows, then an optional message from a service
+// in the palette's error colour and an optional footer in a smaller, dimmer font. Every text is
 // plain text, shown as it is (no markup, no mnemonics). Follows palette and font changes.
 class SettingsGroup : public QWidget {
     Q_OBJECT

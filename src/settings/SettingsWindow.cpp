@@ -132,7 +132,7 @@ void SettingsWindow::replaceModeInstructionsSection() {
         old && old->isAncestorOf(focusWidget()) && qobject_cast<ModePicker*>(focusWidget());
     InstructionsSection* replacement = makeModeInstructionsSection();
     const int index = old ? m_sections->indexOf(old) : m_sections->count();
-    m_sections->insertWidget(index, replacement);
+    FormNavigation::insertInReadingOrder(m_sections, index, replacement);
     connect(replacement, &SettingsGroup::rowsChanged, this, &SettingsWindow::scheduleTabOrder);
     m_modeInstructions = replacement;
     if (old) {

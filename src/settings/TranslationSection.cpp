@@ -1,5 +1,6 @@
 #include "TranslationSection.h"
 
+#include "FormPicker.h"
 #include "ListSelectionChoice.h"
 #include "TranslationSectionModel.h"
 
@@ -8,13 +9,6 @@
 #include <QStringList>
 
 namespace {
-
-QComboBox* picker() {
-    auto* box = new QComboBox;
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    box->setMinimumContentsLength(12);
-    return box;
-}
 
 // Whether `box` already shows `choices` (with the divider the source picker has).
 bool shows(const QComboBox* box, const QList<TranslationSectionModel::Choice>& choices,
@@ -66,8 +60,8 @@ TranslationSection::TranslationSection(std::unique_ptr<TranslationSectionModel> 
                                        QWidget* parent)
     : SettingsGroup(tr("Traduction"), parent)
     , m_model(std::move(model)) {
-    m_source = picker();
-    m_target = picker();
+    m_source = new FormPicker;
+    m_target = new FormPicker;
     addRow(tr("Langue source"), m_source);
     addRow(tr("Langue cible"), m_target);
 

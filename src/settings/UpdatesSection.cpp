@@ -1,10 +1,10 @@
 #include "UpdatesSection.h"
 
 #include "AppUpdater.h"
+#include "FormSwitch.h"
 #include "Identity.h"
 #include "SettingsGroup.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,7 +12,7 @@ UpdatesSection::UpdatesSection(AppUpdater& updater, QWidget* parent)
     : QWidget(parent)
     , m_updater(updater)
     , m_group(new SettingsGroup(tr("Mises à jour"), this))
-    , m_toggle(new QCheckBox(tr("Rechercher automatiquement les mises à jour")))
+    , m_toggle(new FormSwitch(tr("Rechercher automatiquement les mises à jour")))
     , m_version(new QLabel(installedVersion())) {
     setObjectName(QStringLiteral("updatesSection"));
     auto* layout = new QVBoxLayout(this);
@@ -28,11 +28,13 @@ UpdatesSection::UpdatesSection(AppUpdater& updater, QWidget* parent)
     m_group->setFooter(tr("Vernel vérifie une fois par jour si une nouvelle version existe et "
                           "propose de l'installer."));
 
-    m_toggle->setChecked(updater.automaticallyChecksForUpdates());
-    connect(m_toggle, &QCheckBox::clicked, this,
-            [this](bool enabled) { m_updater.setAutomaticallyChecksForUpdates(enabled); });
+    m_toggle->showState(updater.automaticallyChecksForUpdates());
+    connect(m_toggle, &FormSwitch::flipped, this, [this](bool enabled) {
+        m_updater.setAutomaticallyChecksForUpdates(enabled);
+        m_toggle->showState(m_updater.automaticallyChecksForUpdates());
+    });
     connect(&updater, &AppUpdater::automaticallyChecksForUpdatesChanged, m_toggle,
-            &QCheckBox::setChecked);
+            &FormSwitch::showState);
 }
 
 QString UpdatesSection::versionText(const QString& shortVersion, const QString& build) {

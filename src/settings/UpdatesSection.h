@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class AppUpdater;
-class QCheckBox;
+class FormSwitch;
 class QLabel;
 class SettingsGroup;
 
@@ -21,12 +21,12 @@ public:
     static QString installedVersion();
 
     SettingsGroup* group() const { return m_group; }
-    QCheckBox* toggle() const { return m_toggle; }
+    FormSwitch* toggle() const { return m_toggle; }
     QLabel* versionLabel() const { return m_version; }
 
 private:
     AppUpdater& m_updater;
     SettingsGroup* m_group;
-    QCheckBox* m_toggle;
+    FormSwitch* m_toggle;
     QLabel* m_version;
 };

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int gaugeSteps = 1000;
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* plainLabel(const QString& text) {
+    auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -36,16 +36,18 @@ QColor tintColor(UsageGauge::Tint tint, const QPalette& palette) {
 
 } // namespace
 
+// The parts get their parent from the layout, in the order they show, which is the order screen
+// readers read them in.
 UsageGaugeView::UsageGaugeView(QWidget* parent)
     : QWidget(parent)
-    , m_value(plainLabel({}, this))
-    , m_gauge(new QProgressBar(this))
-    , m_sentence(plainLabel({}, this)) {
+    , m_value(plainLabel({}))
+    , m_gauge(new QProgressBar)
+    , m_sentence(plainLabel({})) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* row = new QHBoxLayout;
-    row->addWidget(plainLabel(tr("Utilisation ce mois-ci"), this));
+    row->addWidget(plainLabel(tr("Utilisation ce mois-ci")));
     row->addStretch(1);
     row->addWidget(m_value);
     layout->addLayout(row);

@@ -168,9 +168,38 @@ private slots:
         }
         // A failure keeps what was typed, and its message until the next verification.
         QCOMPARE(f.field().text(), typed);
-        QVERIFY(f.field().isEnabled() && f.page().verifyButton().isEnabled());
+        QVERIFY(!f.field().isReadOnly() && f.page().verifyButton().isEnabled());
         f.type(QStringLiteral("d"));
         QCOMPARE(f.step().statusLines(), lines);
+    }
+
+    // Disabled, the field and its button would hand the focus on to the link to DeepL's pages,
+    // which Space or Return would then open.
+    void verification_keepsTheFocusOnTheField_data() {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("Return") << false;
+        QTest::newRow("the button clicked") << true;
+    }
+
+    void verification_keepsTheFocusOnTheField() {
+        QFETCH(bool, byMouse);
+        Fixture f;
+        FakeGate gate;
+        gate.close();
+        f.fakes.keyVerifier->gate = &gate;
+        f.fakes.keyVerifier->result = failure(TranslationError::Kind::invalidAPIKey);
+        QVERIFY(f.show());
+        f.type(QStringLiteral("abc"));
+        if (byMouse)
+            QTest::mouseClick(&f.page().verifyButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(&f.field(), Qt::Key_Return);
+
+        QCOMPARE(f.step().status(), Status::verifying);
+        QCOMPARE(QApplication::focusWidget(), &f.field());
+        gate.open();
+        QCOMPARE(f.step().status(), Status::failed);
+        QCOMPARE(QApplication::focusWidget(), &f.field());
     }
 
     void whileVerifying_nothingCanBeSentAgain() {
@@ -184,7 +213,7 @@ private slots:
 
         QCOMPARE(f.step().status(), Status::verifying);
         QCOMPARE(f.page().status().text(), QStringLiteral("Vérification auprès de DeepL…"));
-        QVERIFY(!f.field().isEnabled());
+        QVERIFY(f.field().isReadOnly());
         QVERIFY(!f.page().verifyButton().isEnabled());
         QCOMPARE(QAccessible::queryAccessibleInterface(&f.page().verifyButton())
                      ->text(QAccessible::Name),

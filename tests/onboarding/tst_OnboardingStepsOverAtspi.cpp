@@ -281,6 +281,16 @@ private slots:
             QCOMPARE(images, (QStringList{"Étape 1", "Étape 2", "Étape 3"}));
         }
     }
+
+    // "Autorisée" is read without the check mark drawn beside it.
+    void grantedMark_isNotRead() {
+        Served assistant(QStringLiteral("permissions-denied"));
+        QVERIFY(assistant.start());
+        QList<Control> controls;
+        QStringList images;
+        collect(assistant.application(), controls, images);
+        QCOMPARE(images, QStringList());
+    }
 };
 
 QTEST_MAIN(tst_OnboardingStepsOverAtspi)

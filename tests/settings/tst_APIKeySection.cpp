@@ -211,6 +211,15 @@ private slots:
         QCOMPARE(f.fakes.keyStore->key, stored);
         QCOMPARE(section->model().draftKey(), draftAfter);
         QCOMPARE(section->group()->messageLabel()->text(), message);
+        if (!message.isEmpty()) {
+            // The failure above the note, the link last.
+            QTest::qWait(0);
+            const int failure =
+                section->group()->messageLabel()->mapTo(section.get(), QPoint()).y();
+            const int note = section->group()->footerLabel()->mapTo(section.get(), QPoint()).y();
+            QVERIFY(failure < note);
+            QVERIFY(note < section->keysLink()->mapTo(section.get(), QPoint()).y());
+        }
         QCOMPARE(section->model().hasStoredKey(), stored.has_value());
         QCOMPARE(section->keyField()->isVisible(), !stored.has_value());
         QCOMPARE(section->deleteButton()->isVisible(), stored.has_value());
@@ -220,7 +229,7 @@ private slots:
         QCOMPARE(f.fakes.languageLister->calls() - catalogRefreshes, stored ? 1 : 0);
     }
 
-    void verification_disablesTheEntryWhileItRuns() {
+    void verification_locksTheEntryWhileItRuns() {
         Fixture f;
         FakeGate gate;
         gate.close();
@@ -231,7 +240,7 @@ private slots:
         section->saveButton()->click();
 
         QVERIFY(section->model().isVerifying());
-        QVERIFY(!section->keyField()->isEnabled());
+        QVERIFY(section->keyField()->isReadOnly());
         QVERIFY(!section->saveButton()->isEnabled());
         const auto verifying = section->findChildren<QLabel*>();
         QVERIFY(std::any_of(verifying.begin(), verifying.end(), [](QLabel* label) {
@@ -245,6 +254,45 @@ private slots:
         QVERIFY(!section->model().isVerifying());
         QVERIFY(section->model().hasStoredKey());
         QVERIFY(section->gauge()->isVisible());
+    }
+
+    // Disabled, the field and its button would hand the focus on to the link to DeepL's pages,
+    // which Space or Return would then open.
+    void verification_keepsTheFocusOnTheEntry_data() {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Return, refused") << false << true;
+        QTest::newRow("the button clicked, refused") << true << true;
+        QTest::newRow("Return, saved") << false << false;
+        QTest::newRow("the button clicked, saved") << true << false;
+    }
+
+    void verification_keepsTheFocusOnTheEntry() {
+        QFETCH(bool, byMouse);
+        QFETCH(bool, refused);
+        Fixture f;
+        FakeGate gate;
+        gate.close();
+        f.verifier().gate = &gate;
+        if (refused)
+            f.verifier().result = fail(TranslationError(TranslationError::Kind::invalidAPIKey));
+        auto section = f.section();
+        section->show();
+        QVERIFY(QTest::qWaitForWindowActive(section.get()));
+        section->keyField()->setFocus();
+        QTest::keyClicks(section->keyField(), QStringLiteral("abc"));
+        if (byMouse)
+            QTest::mouseClick(section->saveButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(section->keyField(), Qt::Key_Return);
+
+        QVERIFY(section->model().isVerifying());
+        QCOMPARE(QApplication::focusWidget(), section->keyField());
+        gate.open();
+        QVERIFY(!section->model().isVerifying());
+        // Saved, the key's place goes to what replaces it.
+        QCOMPARE(QApplication::focusWidget(),
+                 refused ? static_cast<QWidget*>(section->keyField()) : section->deleteButton());
     }
 
     void storedKey_usageIsLoadedOnShowAndOnActivation() {

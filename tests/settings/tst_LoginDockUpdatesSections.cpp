@@ -2,6 +2,7 @@
 #include "AppUpdater.h"
 #include "DockIconSection.h"
 #include "FakeAppServices.h"
+#include "FormSwitch.h"
 #include "LaunchAtLogin.h"
 #include "LaunchAtLoginSection.h"
 #include "LaunchAtLoginSectionModel.h"
@@ -135,6 +136,36 @@ private slots:
         f.fakes.loginItem->currentStatus = Status::enabled;
         becomeActiveAgain();
         QCOMPARE(changes.count(), 1);
+    }
+
+    // What the program shows is no flip: a refresh acts on nothing. A flip whose change fails
+    // shows the state the service keeps.
+    void switches_showTheProgramsStateWithoutActing() {
+        Fixture f;
+        f.fakes.loginItem->currentStatus = Status::notRegistered;
+        f.build();
+        DockIconSection dock(*f.model);
+        LaunchAtLoginSection login(f.model->launchAtLogin());
+        login.show();
+        f.fakes.desktop.taskbarPresence.clear();
+        f.fakes.desktop.presentedWindows.clear();
+
+        f.model->settings().setShowsDockIcon(false);
+        QVERIFY(!dock.toggle()->isChecked());
+        f.fakes.loginItem->currentStatus = Status::enabled;
+        becomeActiveAgain();
+        QVERIFY(login.toggle()->isChecked());
+        QVERIFY(f.fakes.desktop.taskbarPresence.isEmpty());
+        QVERIFY(f.fakes.desktop.presentedWindows.isEmpty());
+        QCOMPARE(f.fakes.loginItem->registerCalls + f.fakes.loginItem->unregisterCalls, 0);
+
+        // Turning it off fails, twice the same way: it stays on.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            f.fakes.loginItem->failureCode = 11;
+            QTest::keyClick(login.toggle(), Qt::Key_Space);
+            QCOMPARE(f.fakes.loginItem->unregisterCalls, attempt);
+            QVERIFY(login.toggle()->isChecked());
+        }
     }
 
     void dock_goesThroughTheModel_data() {

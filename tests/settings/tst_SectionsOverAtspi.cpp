@@ -1,6 +1,7 @@
 // The sections as a screen reader meets them: another process, the sections shown over stand-ins,
 // read over the AT-SPI bus while the real keyboard walks them with Tab.
 
+#include "APIKeySetup.h"
 #include "AtspiTree.h"
 #include "FakeKeyboardLayout.h"
 #include "KeyCombination.h"
@@ -18,6 +19,29 @@ bool pressTab() {
 
 QString focusedName(const AtspiTree& tree) {
     return tree.focused().name();
+}
+
+// What a screen reader reads, in its order: each element's name, "(image)" for an image that has
+// none.
+QStringList readNames(const AtspiTree& tree) {
+    QStringList names;
+    for (const AtspiElement& element : tree.readingOrder()) {
+        const QString name = element.name();
+        if (!name.isEmpty())
+            names << name;
+        else if (element.role() == QLatin1String("image"))
+            names << QStringLiteral("(image)");
+    }
+    return names;
+}
+
+// Whether `part` comes in `whole` in this order, other names between.
+bool comesInOrder(const QStringList& whole, const QStringList& part) {
+    qsizetype next = 0;
+    for (const QString& name : whole)
+        if (next < part.size() && name == part.at(next))
+            ++next;
+    return next == part.size();
 }
 
 // The sections program in one of its states, on screen until this goes away, and its
@@ -46,6 +70,15 @@ public:
                AtspiTree::waitFor([this] { return !focusedName(*m_tree).isEmpty(); }, 10000);
     }
     const AtspiTree& tree() const { return *m_tree; }
+    // The next line the program writes, without its end; empty when none comes in time.
+    QString nextLine(int timeoutMs = 5000) {
+        if (!m_process.canReadLine() && !m_process.waitForReadyRead(timeoutMs))
+            return {};
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(timeoutMs))
+                return {};
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
 
 private:
     QString m_state;
@@ -116,6 +149,35 @@ private slots:
         QCOMPARE(walked.last(), tabOrder.first());
     }
 
+    // A screen reader's Toggle does what a click does, and the mark shows what was done.
+    void switches_actWhenAnAssistiveTechnologyFlipsThem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("taskbar") << QStringLiteral("Afficher Vernel dans la barre des tâches")
+                                 << QStringLiteral("showsDockIcon");
+        QTest::newRow("launch at login") << QStringLiteral("Ouvrir Vernel à l'ouverture de session")
+                                         << QStringLiteral("launchAtLogin");
+        QTest::newRow("updates") << QStringLiteral("Rechercher automatiquement les mises à jour")
+                                 << QStringLiteral("automaticUpdates");
+    }
+
+    void switches_actWhenAnAssistiveTechnologyFlipsThem() {
+        QFETCH(QString, name);
+        QFETCH(QString, setting);
+        Served sections(QStringLiteral("ready"));
+        QVERIFY(sections.start());
+        const AtspiElement toggle = sections.tree().find(QStringLiteral("check box"), name);
+        QVERIFY(toggle);
+        QVERIFY(toggle.hasState(QStringLiteral("checked")));
+
+        for (const bool on : {false, true}) {
+            QVERIFY(toggle.doAction(QStringLiteral("Toggle")));
+            QCOMPARE(sections.nextLine(), setting + (on ? "=true" : "=false"));
+            QVERIFY(AtspiTree::waitFor(
+                [&] { return toggle.hasState(QStringLiteral("checked")) == on; }, 5000));
+        }
+    }
+
     void recorderAndGauge_tellTheirValues() {
         Served sections(QStringLiteral("ready"));
         QVERIFY(sections.start());
@@ -135,6 +197,46 @@ private slots:
         QVERIFY(gauge);
         QCOMPARE(gauge.description(),
                  QStringLiteral("450\u202F000 caractères traduits sur 500\u202F000"));
+    }
+
+    // The order of the screen, which is also where decoration has no place.
+    void readingOrder_isTheScreensOrder_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("the usage, then the key's deletion")
+            << QStringLiteral("ready")
+            << QStringList{"État",
+                           "Clé enregistrée",
+                           "Utilisation ce mois-ci",
+                           "90 %",
+                           "Utilisation du quota DeepL",
+                           "450 000 caractères traduits sur 500 000 ce mois-ci.",
+                           "Supprimer la clé…"};
+        QTest::newRow("granted: the words alone")
+            << QStringLiteral("ready")
+            << QStringList{
+                   "Autorisations", "Accessibilité",
+                   "Autorisée",     "Notifications",
+                   "Autorisée",     "Les notifications signalent les traductions qui échouent."};
+        QTest::newRow("a refused key: the refusal, the note, the link")
+            << QStringLiteral("attention")
+            << QStringList{"Clé API", APIKeySetup::refusedKeyMessage(),
+                           "La clé est conservée dans le trousseau de clés de votre session.",
+                           "Gérer vos clés sur www.deepl.com"};
+    }
+
+    void readingOrder_isTheScreensOrder() {
+        QFETCH(QString, state);
+        QFETCH(QStringList, order);
+        Served sections(state);
+        QVERIFY(sections.start());
+        QStringList names = readNames(sections.tree());
+        // Figures are grouped with no-break spaces.
+        for (QString& name : names)
+            name.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar::Nbsp, QLatin1Char(' '));
+        QVERIFY2(comesInOrder(names, order), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY2(!names.contains(QStringLiteral("(image)")),
+                 qPrintable(names.join(QStringLiteral(" | "))));
     }
 
     void refusal_isANotificationOnScreen() {

@@ -16,6 +16,70 @@ bool isNamed(const AtspiElement& control) {
     return !control.name().isEmpty() || !control.labels().isEmpty();
 }
 
+// The names a screen reader reads, in its order.
+QStringList readNames(const AtspiTree& tree) {
+    QStringList names;
+    for (const AtspiElement& element : tree.readingOrder())
+        if (!element.name().isEmpty())
+            names << element.name();
+    return names;
+}
+
+// The section headers among them.
+QStringList headers(const QStringList& names) {
+    static const QStringList all{
+        "Traduction",        "Modes",        "Instructions communes", "Instructions du mode",
+        "Raccourci clavier", "DeepL",        "Barre des tâches",      "Ouverture de session",
+        "Mises à jour",      "Autorisations"};
+    QStringList found;
+    for (const QString& name : names)
+        if (all.contains(name))
+            found << name;
+    return found;
+}
+
+// Whether `part` comes in `whole` in this order, other names between.
+bool comesInOrder(const QStringList& whole, const QStringList& part) {
+    qsizetype next = 0;
+    for (const QString& name : whole)
+        if (next < part.size() && name == part.at(next))
+            ++next;
+    return next == part.size();
+}
+
+// The Settings window over stand-ins in another process, until this goes away.
+class Preview {
+public:
+    Preview() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~Preview() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    // Once the window shows on the bus.
+    bool start() {
+        m_process.start(binary(QStringLiteral("/tests/settings/settings_preview")), {});
+        if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(10000) ||
+            !m_process.readLine().contains("ready"))
+            return false;
+        m_tree = AtspiTree::ofProcess(m_process.processId());
+        return m_tree &&
+               AtspiTree::waitFor(
+                   [this] { return bool(m_tree->window(QStringLiteral("Réglages"))); }, 10000);
+    }
+    const AtspiTree& tree() const { return *m_tree; }
+
+private:
+    QProcess m_process;
+    std::optional<AtspiTree> m_tree;
+};
+
 } // namespace
 
 // What a screen reader reads of the Settings window, over the real accessibility bus.
@@ -25,22 +89,47 @@ class tst_SettingsAccessibility : public QObject {
 private slots:
     void initTestCase() { QVERIFY(AtspiTree::connect()); }
 
-    void everyControl_isNamedOnTheAccessibilityBus() {
-        QProcess window;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        window.setProcessEnvironment(environment);
-        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        window.start(binary(QStringLiteral("/tests/settings/settings_preview")), {});
-        QVERIFY(window.waitForStarted(5000));
-        QVERIFY(window.waitForReadyRead(10000));
-        QVERIFY(window.readLine().contains("ready"));
+    // Rows added after the window was built, and the edited mode's section built anew, are read
+    // where they show.
+    void readingOrder_isTheScreensOrder() {
+        Preview preview;
+        QVERIFY(preview.start());
+        const AtspiTree& tree = preview.tree();
+        const QStringList sections{
+            "Traduction",        "Modes",        "Instructions communes", "Instructions du mode",
+            "Raccourci clavier", "DeepL",        "Barre des tâches",      "Ouverture de session",
+            "Mises à jour",      "Autorisations"};
+        QStringList names = readNames(tree);
+        const QString all = names.join(QStringLiteral(" | "));
+        QCOMPARE(headers(names), sections);
+        QVERIFY2(comesInOrder(names, {"Modes", "Nom du mode 1", "Nom du mode 2", "Ajouter un mode",
+                                      "Instructions communes", "Instruction commune 1",
+                                      "Ajouter une instruction", "Instructions du mode"}),
+                 qPrintable(all));
 
-        const auto tree = AtspiTree::ofProcess(window.processId());
-        QVERIFY(tree);
-        QVERIFY(AtspiTree::waitFor([&] { return bool(tree->window(QStringLiteral("Réglages"))); },
-                                   10000));
+        const AtspiElement picker = tree.find(QStringLiteral("combo box"), QStringLiteral("Mode"));
+        QVERIFY(picker);
+        const QString edited = picker.name();
+        QString other;
+        for (const AtspiElement& list : picker.children())
+            for (const AtspiElement& item : list.children())
+                if (other.isEmpty() && item.name() != edited)
+                    other = item.name();
+        QVERIFY(picker.chooseItem(other));
+        QVERIFY(AtspiTree::waitFor(
+            [&] {
+                return tree.find(QStringLiteral("combo box"), QStringLiteral("Mode")).name() ==
+                       other;
+            },
+            5000));
+        names = readNames(tree);
+        QCOMPARE(headers(names), sections);
+    }
+
+    void everyControl_isNamedOnTheAccessibilityBus() {
+        Preview preview;
+        QVERIFY(preview.start());
+        const AtspiTree* tree = &preview.tree();
         const QList<AtspiElement> controls = tree->focusable();
         const auto find = [&](const QString& role, const QString& name) {
             return std::any_of(controls.cbegin(), controls.cend(),
@@ -63,10 +152,6 @@ private slots:
         QVERIFY(find(QStringLiteral("push button"), QStringLiteral("Supprimer le mode Message")));
         QVERIFY(find(QStringLiteral("push button"),
                      QStringLiteral("Supprimer l'instruction commune 1")));
-
-        window.closeWriteChannel();
-        if (!window.waitForFinished(5000))
-            window.kill();
     }
 };
 

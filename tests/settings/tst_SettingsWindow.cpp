@@ -18,10 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using ListResult = Result<QList<DeepLLanguage>, TranslationError>;
 
@@ -109,6 +111,24 @@ int topIn(QWidget* window, QWidget* widget) {
 void type(QWidget* field, const QString& text) {
     field->setFocus();
     QTest::keyClicks(field, text);
+}
+
+// One notch of the mouse wheel, up (1) or down (-1), with the pointer on the right half of
+// `over`, as the window system delivers it.
+void wheelNotch(QWidget* over, int direction) {
+    QWidget* window = over->window();
+    const QPoint local = over->mapTo(window, QPoint(over->width() * 3 / 4, over->height() / 2));
+    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), local,
+                                             window->mapToGlobal(local), QPoint(),
+                                             QPoint(0, 120 * direction));
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+// Pastes `text` with Ctrl+V, as the user does.
+void pasteInto(QWidget* field, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
 }
 
 } // namespace
@@ -250,6 +270,107 @@ private slots:
             QCOMPARE(w.settings().targetLanguageCode(), box->itemData(row).toString());
         if (listOpen)
             box->hidePopup();
+    }
+
+    // The form is taller than its window: a notch that lands over a picker the user is not using
+    // scrolls the form and chooses nothing.
+    void wheelOverAnUnfocusedPicker_scrollsTheForm_data() {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("source language, up") << "source" << 1;
+        QTest::newRow("target language missing from the list, up") << "target" << 1;
+        QTest::newRow("target language, down") << "target" << -1;
+        QTest::newRow("edited mode, down") << "mode" << -1;
+    }
+
+    void wheelOverAnUnfocusedPicker_scrollsTheForm() {
+        QFETCH(QString, picker);
+        QFETCH(int, direction);
+        Window w;
+        w.settings().setTargetLanguageCode(QStringLiteral("xx-YY"));
+        w.show();
+        w.window->resize(SettingsWindow::formWidth, SettingsWindow::minimumFormHeight);
+        Window::settle();
+        TranslationSection& section = *w.window->translationSection();
+        QComboBox* box = picker == QLatin1String("source") ? section.sourcePicker()
+                         : picker == QLatin1String("target")
+                             ? section.targetPicker()
+                             : w.modeSection().findChild<ModePicker*>();
+        w.modes().rows().first()->nameField()->setFocus();
+        // The picker a little below the top of the view, with room to scroll either way.
+        QScrollBar* scrolling = w.window->scrollArea()->verticalScrollBar();
+        const int top = box->mapTo(w.window->scrollArea()->widget(), QPoint(0, 0)).y();
+        const int start = top - 30;
+        scrolling->setValue(start);
+        Window::settle();
+        QCOMPARE(scrolling->value(), start);
+        const int index = box->currentIndex();
+        const QUuid edited = w.window->viewModel().editedMode().id;
+        // Another edited mode would take the picker away with its section.
+        const QPointer<QComboBox> watched(box);
+        w.fakes.defaults->clearLog();
+
+        wheelNotch(box, direction);
+        Window::settle();
+
+        QVERIFY(w.fakes.defaults->writtenKeys().isEmpty());
+        QVERIFY(w.fakes.defaults->removedKeys().isEmpty());
+        QCOMPARE(w.settings().targetLanguageCode(), QStringLiteral("xx-YY"));
+        QCOMPARE(w.window->viewModel().editedMode().id, edited);
+        QVERIFY(watched);
+        QCOMPARE(box->currentIndex(), index);
+        QVERIFY(!box->hasFocus());
+        QVERIFY2(direction > 0 ? scrolling->value() < start : scrolling->value() > start,
+                 qPrintable(QString::number(scrolling->value())));
+    }
+
+    // What is stored, and sent to DeepL, is what was typed: no-break spaces stay, line breaks are
+    // "\n".
+    void instructionField_storesTheTextAsTyped_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        const QChar nbsp(QChar::Nbsp);
+        QTest::newRow("a stored no-break space survives a keystroke")
+            << QStringLiteral("10") + nbsp + QStringLiteral("000") << QStringLiteral("type:!")
+            << QStringLiteral("10") + nbsp + QStringLiteral("000!");
+        QTest::newRow("a typed no-break space")
+            << QStringLiteral("«") << QStringLiteral("nbsp") << QStringLiteral("«") + nbsp;
+        QTest::newRow("Return") << QStringLiteral("a") << QStringLiteral("return")
+                                << QStringLiteral("a\n");
+        QTest::newRow("Shift+Return")
+            << QStringLiteral("a") << QStringLiteral("shift+return") << QStringLiteral("a\n");
+        QTest::newRow("pasted") << QStringLiteral(">")
+                                << QStringLiteral("paste:«") + nbsp + QStringLiteral("Hi") + nbsp +
+                                       QStringLiteral("»\n10") + nbsp + QStringLiteral("000")
+                                << QStringLiteral(">«") + nbsp + QStringLiteral("Hi") + nbsp +
+                                       QStringLiteral("»\n10") + nbsp + QStringLiteral("000");
+    }
+
+    void instructionField_storesTheTextAsTyped() {
+        QFETCH(QString, stored);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        const QString nbsp(QChar::Nbsp);
+        Window w({stored});
+        w.show();
+        GrowingTextField* field = w.modeSection().rows().first()->field();
+        field->setFocus();
+        field->moveCursor(QTextCursor::End);
+        if (input.startsWith(QLatin1String("type:")))
+            QTest::keyClicks(field, input.mid(5));
+        else if (input == QLatin1String("nbsp"))
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_nobreakspace, nbsp, Qt::NoModifier);
+        else if (input == QLatin1String("return"))
+            QTest::keyClick(field, Qt::Key_Return);
+        else if (input == QLatin1String("shift+return"))
+            QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        else
+            pasteInto(field, input.mid(6));
+        Window::settle();
+
+        QCOMPARE(w.modeAt(0).instructions.first().text, expected);
+        QCOMPARE(field->text(), expected);
     }
 
     void instructionRow_capsPastesAndCountsFrom250() {
@@ -394,6 +515,35 @@ private slots:
         QCOMPARE(added->nameField()->placeholderText(), QStringLiteral("Mode 3"));
         QCOMPARE(accessibleName(added->nameField()), QStringLiteral("Nom du mode 3"));
         QCOMPARE(accessibleName(added->deleteButton()), QStringLiteral("Supprimer le mode Mode 3"));
+    }
+
+    // A mode's name is one line: the picker draws it on one.
+    void modeName_takesAPastedLineBreakAsASpace_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line feed") << QStringLiteral("Pro\nTech") << QStringLiteral("Pro Tech");
+        QTest::newRow("carriage return and line feed")
+            << QStringLiteral("Pro\r\nTech\r\n") << QStringLiteral("Pro Tech ");
+        QTest::newRow("paragraph separator")
+            << QStringLiteral("Pro") + QChar(QChar::ParagraphSeparator) + QStringLiteral("Tech")
+            << QStringLiteral("Pro Tech");
+    }
+
+    void modeName_takesAPastedLineBreakAsASpace() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, name);
+        Window w;
+        w.show();
+        QLineEdit* field = w.modes().rows().last()->nameField();
+        field->selectAll();
+        pasteInto(field, pasted);
+        Window::settle();
+
+        QCOMPARE(w.modeAt(1).name, name);
+        QCOMPARE(field->text(), name);
+        QCOMPARE(field->cursorPosition(), name.size());
+        ModePicker* picker = w.modeSection().findChild<ModePicker*>();
+        QCOMPARE(picker->itemText(1), name.trimmed());
     }
 
     void modes_deleteAsksFirstAndShowsNamesAsTyped() {

@@ -5,7 +5,8 @@
 //   settings_sections_screenshot --serve [--state=...]
 //
 // --serve saves nothing and stays on screen until it is ended, for the tests that read the
-// sections over the accessibility bus.
+// sections over the accessibility bus; it writes a line on its standard output for each change of
+// the three switched settings: "showsDockIcon=false", "launchAtLogin=true", "automaticUpdates=...".
 // ready: a stored key at 90 % of its quota, everything allowed. attention: no key and a refused
 // one, a shortcut that failed at launch beside a custom one, permissions to ask for, a login item
 // waiting for approval with an error. recording: a shortcut being recorded with Ctrl and Maj held,
@@ -14,10 +15,12 @@
 #include "APIKeySection.h"
 #include "APIKeySectionModel.h"
 #include "AppModel.h"
+#include "AppUpdater.h"
 #include "DockIconSection.h"
 #include "FakeAppServices.h"
 #include "FakeGate.h"
 #include "FakeKeyEventMonitor.h"
+#include "LaunchAtLogin.h"
 #include "LaunchAtLoginSection.h"
 #include "LaunchAtLoginSectionModel.h"
 #include "PermissionsSection.h"
@@ -133,6 +136,18 @@ int main(int argc, char* argv[]) {
     }
 
     if (output == QLatin1String("--serve")) {
+        const auto report = [](const char* setting, bool on) {
+            std::printf("%s=%s\n", setting, on ? "true" : "false");
+            std::fflush(stdout);
+        };
+        QObject::connect(&model.settings(), &SettingsStore::showsDockIconChanged, &window,
+                         [&] { report("showsDockIcon", model.settings().showsDockIcon()); });
+        QObject::connect(&model.launchAtLogin(), &LaunchAtLogin::statusChanged, &window, [&] {
+            report("launchAtLogin",
+                   model.launchAtLogin().status() == LoginItemService::Status::enabled);
+        });
+        QObject::connect(&model.updater(), &AppUpdater::automaticallyChecksForUpdatesChanged,
+                         &window, [&](bool on) { report("automaticUpdates", on); });
         window.activateWindow();
         const int status = QApplication::exec();
         verification.open();
