@@ -104,7 +104,3 @@ SelectionSplice::Outcome AtspiTextEdit::removeAndInsert(int start, int end,
     const bool removed = removal.answeredTrue();
     return {removed, insertion.answeredTrue()};
 }
-
-int AtspiTextEdit::lengthOf(const QString& text) {
-    return int(text.toUcs4().size());
-}

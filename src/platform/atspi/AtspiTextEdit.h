@@ -19,8 +19,6 @@ public:
     // The delete and the insert are sent before either answer is awaited: the application reads
     // both in one turn of its loop, so it draws no frame in which the field holds neither text.
     SelectionSplice::Outcome removeAndInsert(int start, int end, const QString& text) const;
-    // The offsets that `text` spans once inserted: characters, as every offset of the bus.
-    static int lengthOf(const QString& text);
 
 private:
     _AtspiAccessible* m_object;

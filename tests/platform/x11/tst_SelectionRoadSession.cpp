@@ -122,6 +122,14 @@ private slots:
             QTest::addRow("%s entry, non-BMP text", name)
                 << target << "entry" << QStringLiteral("a😀 é b") << 1 << 4 << QStringLiteral("𝒳ö")
                 << QStringLiteral("a𝒳ö b");
+            // Qt counts offsets in UTF-16 units, GTK in characters: a character outside the BMP
+            // before the selection moves it by one in one count and not in the other.
+            QTest::addRow("%s entry, non-BMP before the selection", name)
+                << target << "entry" << QStringLiteral("😀 hello world") << 8 << 13 << "Welt"
+                << QStringLiteral("😀 hello Welt");
+            QTest::addRow("%s text view, non-BMP on the line before", name)
+                << target << "view" << QStringLiteral("ligne 😀𝒳\nseconde ligne") << 9 << 16
+                << QStringLiteral("😀second") << QStringLiteral("ligne 😀𝒳\n😀second ligne");
         }
     }
 
@@ -150,6 +158,31 @@ private slots:
         QCOMPARE(app.text(field), after);
         QCOMPARE(m_keys->chords, chords);
         QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+    }
+
+    // What the replacement puts back after a write that did not take: the selection as read, in
+    // the target's own count of offsets.
+    void selectedRange_putBackWhereItWasRead_data() {
+        QTest::addColumn<Target>("target");
+        QTest::newRow("GTK") << Target::gtk;
+        QTest::newRow("Qt") << Target::qt;
+    }
+
+    void selectedRange_putBackWhereItWasRead() {
+        QFETCH(Target, target);
+        TargetApplication app;
+        QVERIFY(app.startFixture(target));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("😀 hello world")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 13));
+        const auto read = awaitTask(m_reader->read());
+        QVERIFY(read.hasValue());
+        QCOMPARE(read->source.range(), std::optional<TextRange>({9, 5}));
+        QVERIFY(app.select(QStringLiteral("entry"), 0, 1));
+
+        QVERIFY(m_focus->setSelectedRange(read->source.element(), *read->source.range()));
+        const auto again = awaitTask(m_reader->read());
+        QVERIFY(again.hasValue());
+        QCOMPARE(again->text, QStringLiteral("world"));
     }
 
     // The delete and the insert of an AT-SPI write reach the target together: a field at rest
