@@ -693,30 +693,42 @@ bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element)
 
 // The bus has no "set the selected text": a delete, then an insert (SelectionSplice), at the
 // selection as it is now, in the object's own offsets.
-bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element,
-                                       const QString& replacement) {
+FocusedTextAccessing::WriteResult
+AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const QString& replacement) {
     AtspiElementHandle* handle = handleOf(element);
     if (!handle)
-        return false;
+        return WriteResult::refused;
     const GRef<AtspiText> text = handle->text();
     if (!text || !GRef<AtspiEditableText>::adopt(
                      atspi_accessible_get_editable_text_iface(handle->object.get())))
-        return false;
+        return WriteResult::refused;
     const auto selection = selectionOf(text.get());
     if (!selection)
-        return false;
+        return WriteResult::refused;
     const TextOffsets::Unit offsets = handle->offsets;
     const AtspiTextEdit edit(handle->object.get(), handle->toolkit == Toolkit::qt);
     const SelectionSplice splice{
-        [&](int from, int to) { return textBetween(text.get(), from, to); },
+        [&](int from) { return textBetween(text.get(), from, -1); },
+        [&](int from) { return edit.readBack(from); },
         [&](int from, int to, const QString& inserted) {
             return edit.removeAndInsert(from, to, inserted);
         },
         [&](int from, int to) { return edit.remove(from, to); },
         [&](int position, const QString& inserted) { return edit.insert(position, inserted); },
         [&](const QString& inserted) { return int(TextOffsets::lengthIn(inserted, offsets)); },
+        [&](const QString& from, int count) {
+            return TextOffsets::utf16From(from, count, offsets);
+        },
     };
-    return splice.replace(selection->first, selection->second, replacement);
+    switch (splice.replace(selection->first, selection->second, replacement)) {
+    case SelectionSplice::Result::replaced:
+        return WriteResult::written;
+    case SelectionSplice::Result::unchanged:
+        return WriteResult::refused;
+    case SelectionSplice::Result::unknown:
+        break;
+    }
+    return WriteResult::unknown;
 }
 
 bool AtspiFocusedText::setSelectedRange(const FocusedTextElement& element, TextRange range) {

@@ -185,6 +185,47 @@ private slots:
         QCOMPARE(again->text, QStringLiteral("world"));
     }
 
+    // An answer to the write that comes after its time-out is no refusal: the late half still
+    // lands. Nothing is undone or pasted over it: the field is read back, and a press whose write
+    // cannot be learnt fails, leaving the field as the target holds it.
+    void lateAnswerToTheWrite_neverCorruptsTheField_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("insertion answered late") << "insert" << 500 << true;
+        QTest::newRow("deletion answered late") << "delete" << 500 << true;
+        QTest::newRow("insertion answered after the read-back") << "insert" << 3000 << false;
+        QTest::newRow("deletion answered after the read-back") << "delete" << 3000 << false;
+    }
+
+    void lateAnswerToTheWrite_neverCorruptsTheField() {
+        QFETCH(QString, change);
+        QFETCH(int, delayMs);
+        QFETCH(bool, succeeds);
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk));
+        QVERIFY(app.setText(QStringLiteral("entry"),
+                            QStringLiteral("Le faisceau de protons est prêt")));
+        QVERIFY(app.select(QStringLiteral("entry"), 3, 22));
+        const auto read = awaitTask(m_reader->read());
+        QVERIFY(read.hasValue());
+        QCOMPARE(read->text, QStringLiteral("faisceau de protons"));
+        QVERIFY(app.command(QStringLiteral("delay %1 %2").arg(change).arg(delayMs))
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+        const quint64 clipboardChanges = m_clipboard->changeCount();
+        const int chords = m_keys->chords;
+
+        const auto replaced = awaitTask(m_replacer->replace(*read, QStringLiteral("proton beam")));
+        QCOMPARE(replaced.hasValue(), succeeds);
+        if (!succeeds)
+            QCOMPARE(replaced.error(), SelectionError(Kind::targetChanged));
+        // Asked once the target has caught up with the write.
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Le proton beam est prêt"));
+        QCOMPARE(m_keys->chords, chords);
+        QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+    }
+
     // The delete and the insert of an AT-SPI write reach the target together: a field at rest
     // would otherwise draw a frame without the selected text and without its replacement.
     void accessibleWrite_neverDrawsTheFieldWithoutEitherText() {
