@@ -44,6 +44,15 @@ QCoro::Task<Result<void, SelectionError>> SystemTextReplacer::replace(Selection 
         const char* why = "texte non modifiable par AT-SPI";
         if (m_focus.isSelectedTextSettable(element)) {
             const Outcome outcome = replaceViaAccessibility(text, element, range, selection.text);
+            if (outcome == Outcome::unknown) {
+                // A paste could put the replacement in twice, or over what is left of the user's
+                // text: the field stays as the application holds it, and the press fails. Of the
+                // failures the user is told of, "the target changed" is the one nearest the truth:
+                // the field is not known to be as the replacement expected it.
+                qCWarning(lcSelection, "Remplacement abandonné : l'application n'a pas dit à "
+                                       "temps ce qu'elle a fait de l'écriture AT-SPI");
+                co_return fail(SelectionError(SelectionError::Kind::targetChanged));
+            }
             if (outcome != Outcome::notApplied) {
                 qCDebug(lcSelection, "Remplacement par AT-SPI (%s)",
                         outcome == Outcome::applied ? "vérifié" : "non vérifiable");
@@ -72,8 +81,14 @@ SystemTextReplacer::Outcome SystemTextReplacer::replaceViaAccessibility(
     const QString& replacement, const FocusedTextElement& element, std::optional<TextRange> range,
     const QString& original) {
     const std::optional<QString> before = m_focus.value(element);
-    if (!m_focus.setSelectedText(element, replacement))
+    switch (m_focus.setSelectedText(element, replacement)) {
+    case FocusedTextAccessing::WriteResult::written:
+        break;
+    case FocusedTextAccessing::WriteResult::refused:
         return Outcome::notApplied;
+    case FocusedTextAccessing::WriteResult::unknown:
+        return Outcome::unknown;
+    }
 
     if (before && range) {
         if (const std::optional<QString> after = m_focus.value(element)) {

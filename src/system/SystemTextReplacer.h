@@ -10,7 +10,9 @@ class PasteboardTextTransferring;
 // selection was read there and the write visibly takes, by a synthetic paste otherwise.
 class SystemTextReplacer final : public TextReplacing {
 public:
-    enum class Outcome { applied, notApplied, cannotTell };
+    // `unknown`: what the element made of the write could not be learnt, or it could not be put
+    // back: nothing more is written to it.
+    enum class Outcome { applied, notApplied, cannotTell, unknown };
 
     SystemTextReplacer(FrontApplicationProviding& front, FocusedTextAccessing& focus,
                        PasteboardTextTransferring& transfer);

@@ -11,7 +11,8 @@
 class TextReplacing {
 public:
     virtual ~TextReplacing() = default;
-    // `selection` exactly as read; fails with targetChanged when another window is in front.
+    // `selection` exactly as read; fails with targetChanged when another window is in front, or
+    // when the target answered a direct write too late to learn what it did.
     // Arguments by value: they must outlive the caller's suspension.
     virtual QCoro::Task<Result<void, SelectionError>> replace(Selection selection,
                                                               QString text) = 0;

@@ -194,6 +194,20 @@ private slots:
             QCOMPARE(f.focus.rangesSet.first(), (TextRange{8, 2}));
     }
 
+    // A write whose outcome the element could not tell in time may still land: neither the
+    // range nor a paste goes over it, and the press fails.
+    void replace_writeAnsweredTooLate_failsWithoutPasting() {
+        Fixture f;
+        f.focus.setField(QStringLiteral("Bonjour le monde"), 8, 2);
+        f.focus.answersWritesLate = true;
+        const Selection selection = f.read().value();
+        QCOMPARE(f.replace(selection, QStringLiteral("the")).error(),
+                 SelectionError(Kind::targetChanged));
+        QCOMPARE(f.focus.writes, QStringList{QStringLiteral("the")});
+        QVERIFY(f.focus.rangesSet.isEmpty());
+        QVERIFY(f.transfer.calls.isEmpty());
+    }
+
     void replace_clipboardRoad_pastesTheWayItWasRead_data() {
         QTest::addColumn<bool>("terminalWindow");
         QTest::addColumn<bool>("terminalRole");

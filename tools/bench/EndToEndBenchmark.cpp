@@ -423,7 +423,8 @@ public:
             app.command(QStringLiteral("watch entry ") + watched);
             const auto element = focus.focusedElement(qint32(app.processId()));
             const qint64 start = nowNanoseconds();
-            if (!element || !focus.setSelectedText(*element, written))
+            if (!element || focus.setSelectedText(*element, written) !=
+                                FocusedTextAccessing::WriteResult::written)
                 continue;
             const QJsonObject seen = app.command(QStringLiteral("seen"), 5000);
             if (!seen.isEmpty() && i >= 2)

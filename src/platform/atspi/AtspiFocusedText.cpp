@@ -99,8 +99,15 @@ private:
     GError* m_error = nullptr;
 };
 
-// Toolkits that need handling of their own.
-enum class Toolkit { other, gtk4, qt };
+// Toolkits that need handling of their own. LibreOffice's GTK front end says it is GTK.
+enum class Toolkit { other, gtk4, qt, libreOffice };
+
+// How a toolkit counts offsets, until a text read from the object tells.
+TextOffsets::Unit offsetsOf(Toolkit toolkit) {
+    return toolkit == Toolkit::qt || toolkit == Toolkit::libreOffice
+               ? TextOffsets::Unit::utf16
+               : TextOffsets::Unit::characters;
+}
 
 AtspiRole roleOf(AtspiAccessible* object) {
     CallError error;
@@ -284,13 +291,16 @@ public:
         : object(std::move(object))
         , role(role)
         , toolkit(toolkit)
-        , editable(editable) {}
+        , editable(editable)
+        , offsets(offsetsOf(toolkit)) {}
 
     const ObjectRef object;
     const AtspiRole role;
     const Toolkit toolkit;
     // The EDITABLE state when it was looked up.
     const bool editable;
+    // How the object counts offsets: the toolkit's way, or what the read of the selection showed.
+    TextOffsets::Unit offsets;
     // Asked at the first replacement.
     std::optional<bool> honoursWrites;
 
@@ -370,8 +380,12 @@ struct AtspiFocusedText::Application {
                 toolkit = Toolkit::qt;
             } else if (name && qstricmp(name, "GTK") == 0) {
                 gchar* version = atspi_accessible_get_toolkit_version(root.get(), &error);
+                gchar* program = atspi_accessible_get_name(root.get(), &error);
                 if (version && qstrncmp(version, "4.", 2) == 0)
                     toolkit = Toolkit::gtk4;
+                else if (program && qstrcmp(program, "soffice") == 0)
+                    toolkit = Toolkit::libreOffice;
+                g_free(program);
                 g_free(version);
             }
             g_free(name);
@@ -603,8 +617,13 @@ bool AtspiFocusedText::isTerminal(const FocusedTextElement& element) {
 // Two requests: the first selection, and the text up to its end (which the range in UTF-16 units
 // needs). The first selection is asked for without asking how many there are: with none, toolkits
 // answer an empty range, and LibreOffice counts none when the selection was made backwards.
+//
+// The offsets are the application's own, in characters or in UTF-16 units: the length of the text
+// up to the end tells which whenever it holds a character outside the BMP, and it does not matter
+// otherwise.
 std::optional<FocusedTextSelection> AtspiFocusedText::selection(const FocusedTextElement& element) {
-    const GRef<AtspiText> text = textOf(element);
+    AtspiElementHandle* handle = handleOf(element);
+    const GRef<AtspiText> text = handle ? handle->text() : GRef<AtspiText>();
     if (!text)
         return std::nullopt;
     CallError error;
@@ -621,7 +640,21 @@ std::optional<FocusedTextSelection> AtspiFocusedText::selection(const FocusedTex
     const std::optional<QString> upToEnd = textBetween(text.get(), 0, selection->second);
     if (!upToEnd)
         return std::nullopt;
-    const qsizetype start = TextOffsets::utf16FromCharacters(*upToEnd, selection->first);
+    const bool inUtf16 = upToEnd->size() == selection->second;
+    const bool inCharacters =
+        TextOffsets::lengthIn(*upToEnd, TextOffsets::Unit::characters) == selection->second;
+    if (inUtf16 != inCharacters) {
+        handle->offsets = inUtf16 ? TextOffsets::Unit::utf16 : TextOffsets::Unit::characters;
+    } else if (!inUtf16) {
+        // A text that fits neither count: the selected text as the application cuts it, without
+        // a range.
+        const std::optional<QString> selected =
+            textBetween(text.get(), selection->first, selection->second);
+        if (!selected)
+            return std::nullopt;
+        return FocusedTextSelection{*selected, std::nullopt};
+    }
+    const qsizetype start = TextOffsets::utf16From(*upToEnd, selection->first, handle->offsets);
     return FocusedTextSelection{upToEnd->mid(start), TextRange{start, upToEnd->size() - start}};
 }
 
@@ -659,41 +692,56 @@ bool AtspiFocusedText::isSelectedTextSettable(const FocusedTextElement& element)
 }
 
 // The bus has no "set the selected text": a delete, then an insert (SelectionSplice), at the
-// selection as it is now.
-bool AtspiFocusedText::setSelectedText(const FocusedTextElement& element,
-                                       const QString& replacement) {
+// selection as it is now, in the object's own offsets.
+FocusedTextAccessing::WriteResult
+AtspiFocusedText::setSelectedText(const FocusedTextElement& element, const QString& replacement) {
     AtspiElementHandle* handle = handleOf(element);
     if (!handle)
-        return false;
+        return WriteResult::refused;
     const GRef<AtspiText> text = handle->text();
     if (!text || !GRef<AtspiEditableText>::adopt(
                      atspi_accessible_get_editable_text_iface(handle->object.get())))
-        return false;
+        return WriteResult::refused;
     const auto selection = selectionOf(text.get());
     if (!selection)
-        return false;
+        return WriteResult::refused;
+    const TextOffsets::Unit offsets = handle->offsets;
     const AtspiTextEdit edit(handle->object.get(), handle->toolkit == Toolkit::qt);
     const SelectionSplice splice{
-        [&](int from, int to) { return textBetween(text.get(), from, to); },
+        [&](int from) { return textBetween(text.get(), from, -1); },
+        [&](int from) { return edit.readBack(from); },
         [&](int from, int to, const QString& inserted) {
             return edit.removeAndInsert(from, to, inserted);
         },
         [&](int from, int to) { return edit.remove(from, to); },
         [&](int position, const QString& inserted) { return edit.insert(position, inserted); },
-        &AtspiTextEdit::lengthOf,
+        [&](const QString& inserted) { return int(TextOffsets::lengthIn(inserted, offsets)); },
+        [&](const QString& from, int count) {
+            return TextOffsets::utf16From(from, count, offsets);
+        },
     };
-    return splice.replace(selection->first, selection->second, replacement);
+    switch (splice.replace(selection->first, selection->second, replacement)) {
+    case SelectionSplice::Result::replaced:
+        return WriteResult::written;
+    case SelectionSplice::Result::unchanged:
+        return WriteResult::refused;
+    case SelectionSplice::Result::unknown:
+        break;
+    }
+    return WriteResult::unknown;
 }
 
 bool AtspiFocusedText::setSelectedRange(const FocusedTextElement& element, TextRange range) {
-    const GRef<AtspiText> text = textOf(element);
+    AtspiElementHandle* handle = handleOf(element);
+    const GRef<AtspiText> text = handle ? handle->text() : GRef<AtspiText>();
     if (!text)
         return false;
     const std::optional<QString> whole = textBetween(text.get(), 0, -1);
     if (!whole)
         return false;
-    const int start = int(TextOffsets::charactersFromUtf16(*whole, range.location));
-    const int end = int(TextOffsets::charactersFromUtf16(*whole, range.location + range.length));
+    const int start = int(TextOffsets::fromUtf16(*whole, range.location, handle->offsets));
+    const int end =
+        int(TextOffsets::fromUtf16(*whole, range.location + range.length, handle->offsets));
     CallError error;
     const int count = atspi_text_get_n_selections(text.get(), &error);
     if (error.failed())

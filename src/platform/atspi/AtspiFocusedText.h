@@ -16,7 +16,8 @@ typedef struct _AtspiEventListener AtspiEventListener;
 // application, the objects that the user lately worked in; the look-up checks them first (one
 // request each), and walks the application's active window only when none still has the focus.
 // Every call to another application is under libatspi's time-out of 0.3 s, and so is a whole
-// look-up, walk included.
+// look-up, walk included; only the read-back of a write answered late waits longer
+// (AtspiTextEdit).
 //
 // The walk asks for little at a time on purpose: the application's own search (Collection) goes
 // through every child of every object, and in a spreadsheet (2^31 cells) it never ends, leaving
@@ -41,7 +42,7 @@ public:
     std::optional<QString> selectedText(const FocusedTextElement& element) override;
     std::optional<QString> value(const FocusedTextElement& element) override;
     bool isSelectedTextSettable(const FocusedTextElement& element) override;
-    bool setSelectedText(const FocusedTextElement& element, const QString& text) override;
+    WriteResult setSelectedText(const FocusedTextElement& element, const QString& text) override;
     bool setSelectedRange(const FocusedTextElement& element, TextRange range) override;
 
     Lookup lastLookup() const { return m_lastLookup; }

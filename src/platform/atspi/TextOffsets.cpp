@@ -23,4 +23,18 @@ qsizetype charactersFromUtf16(const QString& text, qsizetype utf16) {
     return characters;
 }
 
+qsizetype utf16From(const QString& text, qsizetype offsets, Unit unit) {
+    return unit == Unit::utf16 ? qBound<qsizetype>(0, offsets, text.size())
+                               : utf16FromCharacters(text, offsets);
+}
+
+qsizetype fromUtf16(const QString& text, qsizetype utf16, Unit unit) {
+    return unit == Unit::utf16 ? qBound<qsizetype>(0, utf16, text.size())
+                               : charactersFromUtf16(text, utf16);
+}
+
+qsizetype lengthIn(const QString& text, Unit unit) {
+    return fromUtf16(text, text.size(), unit);
+}
+
 } // namespace TextOffsets

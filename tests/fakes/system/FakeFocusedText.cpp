@@ -32,16 +32,19 @@ std::optional<QString> FakeFocusedText::value(const FocusedTextElement&) {
     return fieldValue;
 }
 
-bool FakeFocusedText::setSelectedText(const FocusedTextElement&, const QString& text) {
+FocusedTextAccessing::WriteResult FakeFocusedText::setSelectedText(const FocusedTextElement&,
+                                                                   const QString& text) {
     writes.append(text);
     if (refusesWrites)
-        return false;
+        return WriteResult::refused;
+    if (answersWritesLate)
+        return WriteResult::unknown;
     if (ignoresWrites)
-        return true;
+        return WriteResult::written;
     const QString inserted = rewrite ? rewrite(text) : text;
     fieldValue.replace(selected.location, selected.length, inserted);
     selected = {selected.location + inserted.size(), 0};
-    return true;
+    return WriteResult::written;
 }
 
 bool FakeFocusedText::setSelectedRange(const FocusedTextElement&, TextRange range) {

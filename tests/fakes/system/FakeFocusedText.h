@@ -19,7 +19,7 @@ public:
     std::optional<QString> selectedText(const FocusedTextElement&) override;
     std::optional<QString> value(const FocusedTextElement&) override;
     bool isSelectedTextSettable(const FocusedTextElement&) override { return settable; }
-    bool setSelectedText(const FocusedTextElement&, const QString& text) override;
+    WriteResult setSelectedText(const FocusedTextElement&, const QString& text) override;
     bool setSelectedRange(const FocusedTextElement&, TextRange range) override;
 
     // Sets the value and selects [location, location + length).
@@ -35,6 +35,8 @@ public:
     bool ignoresWrites = false;
     // The write fails outright.
     bool refusesWrites = false;
+    // The write is answered too late to learn what it did; the value is left as it is.
+    bool answersWritesLate = false;
     // Rewrites what was inserted (a field that reformats), when set.
     std::function<QString(const QString&)> rewrite;
 

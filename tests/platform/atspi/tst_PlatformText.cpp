@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using Result = SelectionSplice::Result;
+
+Q_DECLARE_METATYPE(SelectionSplice::Result)
+
 namespace {
 // WM_CLASS as the X server holds it: instance and class, separated by a NUL.
 QString wmClass(const char* instance, const char* className) {
@@ -41,68 +45,131 @@ private slots:
                  qMin<qsizetype>(characters, text.toUcs4().size()));
     }
 
-    void splice_failingHalf_leavesTheFieldAsItWas_data() {
-        QTest::addColumn<bool>("deleteWorks");
-        QTest::addColumn<int>("insertFailures");
-        QTest::addColumn<bool>("expected");
-        QTest::addColumn<QString>("finalText");
-        QTest::newRow("both work") << true << 0 << true << "Bonjour the monde";
-        QTest::newRow("insert fails: original back") << true << 1 << false << "Bonjour le monde";
-        QTest::newRow("delete fails: the insert taken out again")
-            << false << 0 << false << "Bonjour le monde";
-        QTest::newRow("both fail") << false << 1 << false << "Bonjour le monde";
-        QTest::newRow("insert and putting back fail: still a failure")
-            << true << 2 << false << "Bonjour  monde";
+    // Each request of the write: carried out or refused, answered in time or late, or carried out
+    // only after the read-back (an application still busy then).
+    void splice_keepsTheFieldWhole_data() {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<QString>("insertion");
+        QTest::addColumn<bool>("undoRefused");
+        QTest::addColumn<Result>("expected");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("finally");
+        const QString replaced = QStringLiteral("Bonjour the monde");
+        const QString original = QStringLiteral("Bonjour le monde");
+        QTest::newRow("both done") << "done"
+                                   << "done" << false << Result::replaced << replaced << replaced;
+        QTest::newRow("insert refused: original back")
+            << "done"
+            << "refused" << false << Result::unchanged << original << original;
+        QTest::newRow("delete refused: the insert taken out again")
+            << "refused"
+            << "done" << false << Result::unchanged << original << original;
+        QTest::newRow("both refused")
+            << "refused"
+            << "refused" << false << Result::unchanged << original << original;
+        QTest::newRow("insert and putting back refused: left alone")
+            << "done"
+            << "refused" << true << Result::unknown << "Bonjour  monde"
+            << "Bonjour  monde";
+        QTest::newRow("insertion answered late")
+            << "done"
+            << "late done" << false << Result::replaced << replaced << replaced;
+        QTest::newRow("deletion answered late")
+            << "late done"
+            << "done" << false << Result::replaced << replaced << replaced;
+        QTest::newRow("both answered late")
+            << "late done"
+            << "late done" << false << Result::replaced << replaced << replaced;
+        QTest::newRow("insertion refused late: original back")
+            << "done"
+            << "late refused" << false << Result::unchanged << original << original;
+        QTest::newRow("deletion refused late: the insert taken out again")
+            << "late refused"
+            << "done" << false << Result::unchanged << original << original;
+        QTest::newRow("insertion still pending at the read-back: nothing undone")
+            << "done"
+            << "after the read-back" << false << Result::unknown << "Bonjour  monde" << replaced;
+        QTest::newRow("deletion still pending at the read-back: nothing undone")
+            << "after the read-back"
+            << "after the read-back" << false << Result::unknown << original << replaced;
+        QTest::newRow("read back as neither text: nothing undone")
+            << "done"
+            << "late reformatted" << false << Result::unknown << "Bonjour THE monde"
+            << "Bonjour THE monde";
     }
 
-    void splice_failingHalf_leavesTheFieldAsItWas() {
-        QFETCH(bool, deleteWorks);
-        QFETCH(int, insertFailures);
-        QFETCH(bool, expected);
-        QFETCH(QString, finalText);
+    void splice_keepsTheFieldWhole() {
+        QFETCH(QString, removal);
+        QFETCH(QString, insertion);
+        QFETCH(bool, undoRefused);
+        QFETCH(Result, expected);
+        QFETCH(QString, text);
+        QFETCH(QString, finally);
+        using Answer = SelectionSplice::Answer;
         QString field = QStringLiteral("Bonjour le monde");
-        int failuresLeft = insertFailures;
-        const auto remove = [&](int start, int end) {
-            field.remove(start, end - start);
-            return true;
-        };
-        const auto insert = [&](int position, const QString& text) {
-            if (failuresLeft > 0) {
-                --failuresLeft;
-                return false;
+        QList<std::function<void()>> later;
+        // Carries a request out as `how` says.
+        const auto request = [&](const QString& how, const std::function<void()>& change) {
+            if (how == QLatin1String("refused"))
+                return Answer::refused;
+            if (how == QLatin1String("late refused"))
+                return Answer::late;
+            if (how == QLatin1String("after the read-back")) {
+                later.append(change);
+                return Answer::late;
             }
-            field.insert(position, text);
-            return true;
+            change();
+            return how == QLatin1String("done") ? Answer::done : Answer::late;
+        };
+        const auto undo = [&](const std::function<void()>& change) {
+            return request(undoRefused ? QStringLiteral("refused") : QStringLiteral("done"),
+                           change);
         };
         const SelectionSplice splice{
+            [&](int start) { return std::optional<QString>(field.mid(start)); },
+            [&](int start) {
+                return later.isEmpty() ? std::optional<QString>(field.mid(start)) : std::nullopt;
+            },
+            [&](int start, int end, const QString& inserted) {
+                const Answer removed =
+                    request(removal, [&field, start, end] { field.remove(start, end - start); });
+                const QString written =
+                    insertion == QLatin1String("late reformatted") ? inserted.toUpper() : inserted;
+                return SelectionSplice::Outcome{
+                    removed,
+                    request(insertion, [&field, start, written] { field.insert(start, written); })};
+            },
             [&](int start, int end) {
-                return std::optional<QString>(field.mid(start, end - start));
+                return undo([&field, start, end] { field.remove(start, end - start); });
             },
-            [&](int start, int end, const QString& text) {
-                const bool removed = deleteWorks && remove(start, end);
-                return SelectionSplice::Outcome{removed, insert(start, text)};
+            [&](int position, const QString& inserted) {
+                return undo([&field, position, inserted] { field.insert(position, inserted); });
             },
-            remove,
-            insert,
-            [](const QString& text) { return int(text.size()); },
+            [](const QString& inserted) { return int(inserted.size()); },
+            [](const QString&, int offsets) { return qsizetype(offsets); },
         };
         QCOMPARE(splice.replace(8, 10, QStringLiteral("the")), expected);
-        QCOMPARE(field, finalText);
+        QCOMPARE(field, text);
+        for (const std::function<void()>& change : std::as_const(later))
+            change();
+        QCOMPARE(field, finally);
     }
 
     void splice_emptySelection_onlyInserts() {
         QString field = QStringLiteral("Bonjour monde");
         const SelectionSplice splice{
-            [](int, int) { return std::optional<QString>(); },
+            [&](int start) { return std::optional<QString>(field.mid(start)); },
+            [](int) { return std::optional<QString>(); },
             [](int, int, const QString&) { return SelectionSplice::Outcome{}; },
-            [](int, int) { return false; },
+            [](int, int) { return SelectionSplice::Answer::refused; },
             [&](int position, const QString& text) {
                 field.insert(position, text);
-                return true;
+                return SelectionSplice::Answer::done;
             },
             [](const QString& text) { return int(text.size()); },
+            [](const QString&, int offsets) { return qsizetype(offsets); },
         };
-        QVERIFY(splice.replace(8, 8, QStringLiteral("le ")));
+        QCOMPARE(splice.replace(8, 8, QStringLiteral("le ")), SelectionSplice::Result::replaced);
         QCOMPARE(field, QStringLiteral("Bonjour le monde"));
     }
 

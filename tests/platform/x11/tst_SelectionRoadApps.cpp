@@ -78,20 +78,26 @@ private slots:
     void selectionIsTranslatedInPlace_data() {
         QTest::addColumn<App>("app");
         QTest::addColumn<bool>("pasted");
-        QTest::newRow("LibreOffice Calc, cell being edited") << App::calc << true;
-        QTest::newRow("gnome-text-editor") << App::textEditor << false;
-        QTest::newRow("Kate") << App::kate << true;
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("start");
+        QTest::newRow("LibreOffice Calc, cell being edited")
+            << App::calc << true << "Bonjour le monde" << 8;
+        QTest::newRow("gnome-text-editor") << App::textEditor << false << "Bonjour le monde\n" << 8;
+        QTest::newRow("Kate") << App::kate << true << "Bonjour le monde\n" << 8;
+        // LibreOffice counts offsets in UTF-16 units, not in characters.
+        QTest::newRow("LibreOffice Calc, an emoji before the selection")
+            << App::calc << true << QStringLiteral("😀 Bonjour le monde") << 10;
     }
 
     void selectionIsTranslatedInPlace() {
         QFETCH(App, app);
         QFETCH(bool, pasted);
+        QFETCH(QString, line);
+        QFETCH(int, start);
         QVERIFY2(DesktopApplication::isInstalled(app), "missing: run tools/install-deps.sh");
-        const QString line = app == App::calc ? QStringLiteral("Bonjour le monde")
-                                              : QStringLiteral("Bonjour le monde\n");
         DesktopApplication target(app, *m_focus);
         QVERIFY(target.start(line));
-        QVERIFY(target.select(8, 10, QStringLiteral("le")));
+        QVERIFY(target.select(start, start + 2, QStringLiteral("le")));
         const int chords = m_keys->chords;
 
         const auto read = awaitTask(m_road->reader.read());

@@ -125,6 +125,14 @@ private slots:
             QTest::addRow("%s entry, non-BMP text", name)
                 << target << "entry" << QStringLiteral("a😀 é b") << 1 << 4 << QStringLiteral("𝒳ö")
                 << QStringLiteral("a𝒳ö b");
+            // Qt counts offsets in UTF-16 units, GTK in characters: a character outside the BMP
+            // before the selection moves it by one in one count and not in the other.
+            QTest::addRow("%s entry, non-BMP before the selection", name)
+                << target << "entry" << QStringLiteral("😀 hello world") << 8 << 13 << "Welt"
+                << QStringLiteral("😀 hello Welt");
+            QTest::addRow("%s text view, non-BMP on the line before", name)
+                << target << "view" << QStringLiteral("ligne 😀𝒳\nseconde ligne") << 9 << 16
+                << QStringLiteral("😀second") << QStringLiteral("ligne 😀𝒳\n😀second ligne");
         }
     }
 
@@ -151,6 +159,72 @@ private slots:
 
         QVERIFY(awaitTask(m_replacer->replace(*read, replacement)).hasValue());
         QCOMPARE(app.text(field), after);
+        QCOMPARE(m_keys->chords, chords);
+        QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+    }
+
+    // What the replacement puts back after a write that did not take: the selection as read, in
+    // the target's own count of offsets.
+    void selectedRange_putBackWhereItWasRead_data() {
+        QTest::addColumn<Target>("target");
+        QTest::newRow("GTK") << Target::gtk;
+        QTest::newRow("Qt") << Target::qt;
+    }
+
+    void selectedRange_putBackWhereItWasRead() {
+        QFETCH(Target, target);
+        TargetApplication app;
+        QVERIFY(app.startFixture(target));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("😀 hello world")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 13));
+        const auto read = awaitTask(m_reader->read());
+        QVERIFY(read.hasValue());
+        QCOMPARE(read->source.range(), std::optional<TextRange>({9, 5}));
+        QVERIFY(app.select(QStringLiteral("entry"), 0, 1));
+
+        QVERIFY(m_focus->setSelectedRange(read->source.element(), *read->source.range()));
+        const auto again = awaitTask(m_reader->read());
+        QVERIFY(again.hasValue());
+        QCOMPARE(again->text, QStringLiteral("world"));
+    }
+
+    // An answer to the write that comes after its time-out is no refusal: the late half still
+    // lands. Nothing is undone or pasted over it: the field is read back, and a press whose write
+    // cannot be learnt fails, leaving the field as the target holds it.
+    void lateAnswerToTheWrite_neverCorruptsTheField_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("insertion answered late") << "insert" << 500 << true;
+        QTest::newRow("deletion answered late") << "delete" << 500 << true;
+        QTest::newRow("insertion answered after the read-back") << "insert" << 3000 << false;
+        QTest::newRow("deletion answered after the read-back") << "delete" << 3000 << false;
+    }
+
+    void lateAnswerToTheWrite_neverCorruptsTheField() {
+        QFETCH(QString, change);
+        QFETCH(int, delayMs);
+        QFETCH(bool, succeeds);
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk));
+        QVERIFY(app.setText(QStringLiteral("entry"),
+                            QStringLiteral("Le faisceau de protons est prêt")));
+        QVERIFY(app.select(QStringLiteral("entry"), 3, 22));
+        const auto read = awaitTask(m_reader->read());
+        QVERIFY(read.hasValue());
+        QCOMPARE(read->text, QStringLiteral("faisceau de protons"));
+        QVERIFY(app.command(QStringLiteral("delay %1 %2").arg(change).arg(delayMs))
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+        const quint64 clipboardChanges = m_clipboard->changeCount();
+        const int chords = m_keys->chords;
+
+        const auto replaced = awaitTask(m_replacer->replace(*read, QStringLiteral("proton beam")));
+        QCOMPARE(replaced.hasValue(), succeeds);
+        if (!succeeds)
+            QCOMPARE(replaced.error(), SelectionError(Kind::targetChanged));
+        // Asked once the target has caught up with the write.
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Le proton beam est prêt"));
         QCOMPARE(m_keys->chords, chords);
         QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
     }
