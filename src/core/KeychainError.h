@@ -26,6 +26,8 @@ public:
     // The failing status, for unexpectedStatus; 0 otherwise.
     qint32 status() const { return m_status; }
 
+    // The case name, spelled as the enumeration; the failure notifications put it into their
+    // identifiers.
     QString caseName() const;
     // The French message; the status goes into the unexpectedStatus message.
     QString description() const;

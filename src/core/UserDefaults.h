@@ -14,8 +14,9 @@ public:
     // The value stored under `key`, or an invalid QVariant when there is none.
     virtual QVariant value(const QString& key) const = 0;
 
-    // Stores `value` under `key`, replacing any value; it persists at once. Only the five types
-    // above are stored.
+    // Stores `value` under `key`, replacing any value; it persists at once, unless the storage
+    // was found unusable at start (then it holds for this run only). Only the five types above
+    // are stored.
     virtual void setValue(const QString& key, const QVariant& value) = 0;
 
     // Removes the value under `key`; removing an absent key does nothing.

@@ -62,9 +62,21 @@ QString FailureNotification::categoryIdentifier(Action action) {
 }
 
 std::optional<FailureNotification> FailureNotification::from(const TranslationFailure& failure) {
-    if (!failure.isTranslation())
+    switch (failure.kind()) {
+    case TranslationFailure::Kind::selection:
         return std::nullopt;
-    const TranslationError& error = failure.translationError();
-    return FailureNotification{identifierPrefix + error.caseName(), tr("Traduction impossible"),
-                               error.description(), actionFor(error.kind())};
+    case TranslationFailure::Kind::translation: {
+        const TranslationError& error = failure.translationError();
+        return FailureNotification{identifierPrefix + error.caseName(), tr("Traduction impossible"),
+                                   error.description(), actionFor(error.kind())};
+    }
+    case TranslationFailure::Kind::keyStore: {
+        // No key could be had, as with a missing one: the Settings' key section shows the key
+        // store's state and takes the key again once the keyring answers.
+        const KeychainError& error = failure.keyStoreError();
+        return FailureNotification{identifierPrefix + error.caseName(), tr("Traduction impossible"),
+                                   error.description(), Action::openSettings};
+    }
+    }
+    return std::nullopt;
 }

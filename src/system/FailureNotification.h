@@ -25,13 +25,15 @@ public:
     // "failure." followed by the action's text value: the category that carries that one action.
     static QString categoryIdentifier(Action action);
 
-    // The notification for a failure of the translation service; none for a selection failure.
+    // The notification for a failure of the translation service, the key store's included (the
+    // key could not be had); none for a selection failure.
     static std::optional<FailureNotification> from(const TranslationFailure& failure);
 
     // Every failure notification belongs to this thread.
     static QString threadIdentifier() { return QStringLiteral("failures"); }
 
-    // "failure." followed by the error's case name: one notification, and one rate limit, per kind.
+    // "failure." followed by the case name of the translation or key-store error: one
+    // notification, and one rate limit, per kind.
     QString identifier;
     QString title;
     QString body;

@@ -9,9 +9,9 @@
 #include <QObject>
 #include <QSet>
 
-// Turns failures of the translation service into notifications: one per kind of failure a
-// minute at most, only with permission, withdrawn after the next success. Main thread only;
-// `handle` calls are awaited one after another.
+// Turns failures of the translation service (a key that could not be had included) into
+// notifications: one per kind of failure a minute at most, only with permission, withdrawn after
+// the next success. Main thread only; `handle` calls are awaited one after another.
 class FailureNotifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(NotificationCentering::AuthorizationStatus authorizationStatus READ

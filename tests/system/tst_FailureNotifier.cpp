@@ -82,6 +82,26 @@ private slots:
         QCOMPARE(notification->action, action);
     }
 
+    // A key that could not be had is told as itself, with the way to the Settings as for a
+    // missing key.
+    void content_keyStore_data() {
+        QTest::addColumn<KeychainError>("error");
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("unexpectedStatus")
+            << KeychainError::unexpectedStatus(-25308) << "failure.unexpectedStatus";
+        QTest::newRow("invalidData") << KeychainError::invalidData() << "failure.invalidData";
+    }
+    void content_keyStore() {
+        QFETCH(KeychainError, error);
+        QFETCH(QString, identifier);
+        const auto notification = FailureNotification::from(TranslationFailure::keyStore(error));
+        QVERIFY(notification);
+        QCOMPARE(notification->identifier, identifier);
+        QCOMPARE(notification->title, QStringLiteral("Traduction impossible"));
+        QCOMPARE(notification->body, error.description());
+        QCOMPARE(notification->action, OptionalAction(Action::openSettings));
+    }
+
     void content_quotaExceeded_readsAsTheUserSeesIt() {
         const auto n = FailureNotification::from(TranslationError(Kind::quotaExceeded));
         QCOMPARE(n->body, QStringLiteral("Quota DeepL épuisé pour ce mois"));

@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -75,23 +77,49 @@ std::optional<QJsonValue> toJson(const QVariant& value) {
 
 constexpr int maximumDamagedCopies = 1000;
 
-// The object in the file: empty when there is no file, nothing when a file is there that cannot be
-// read as one JSON object.
-std::optional<QJsonObject> readObject(const QString& path) {
+// What the file held when it was read.
+struct Contents {
+    enum class State {
+        read,      // absent (an empty object), or one JSON object
+        damaged,   // read, and not one JSON object
+        unopenable // there, or not known to be absent, and not readable
+    };
+    State state = State::read;
+    QJsonObject object;
+};
+
+bool isAbsent(const QString& path) {
+    std::error_code error;
+    return std::filesystem::status(QFile::encodeName(path).toStdString(), error).type() ==
+           std::filesystem::file_type::not_found;
+}
+
+Contents unopenable(const QFile& file) {
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("Fichier de réglages impossible à lire (%1), laissé tel quel ; réglages "
+                          "par défaut, aucune modification enregistrée : %2")
+               .arg(file.errorString(), file.fileName());
+    return {Contents::State::unopenable, {}};
+}
+
+Contents readContents(const QString& path) {
     QFile file(path);
-    if (!file.exists())
-        return QJsonObject();
+    // A file that cannot be opened (its permissions, a folder in its place) may hold every
+    // setting intact: only what was read decides that a file is damaged.
+    if (!file.open(QIODevice::ReadOnly))
+        return isAbsent(path) ? Contents() : unopenable(file);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unopenable(file);
     QJsonParseError error;
-    const auto document = file.open(QIODevice::ReadOnly)
-                              ? QJsonDocument::fromJson(file.readAll(), &error)
-                              : QJsonDocument();
-    if (!file.isOpen() || error.error != QJsonParseError::NoError || !document.isObject()) {
+    const auto document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qCWarning(lcSettings) << "Fichier de réglages illisible, mis de côté à la première "
                                  "modification :"
                               << path;
-        return std::nullopt;
+        return {Contents::State::damaged, {}};
     }
-    return document.object();
+    return {Contents::State::read, document.object()};
 }
 
 // "defaults.damaged.json", then "defaults.damaged-2.json", "defaults.damaged-3.json"...
@@ -109,9 +137,10 @@ QString damagedCopyPath(const QString& path, int copy) {
 
 UserDefaultsFile::UserDefaultsFile(QString path)
     : m_path(std::move(path)) {
-    auto object = readObject(m_path);
-    m_damagedFileInPlace = !object;
-    m_object = object.value_or(QJsonObject());
+    Contents contents = readContents(m_path);
+    m_damagedFileInPlace = contents.state == Contents::State::damaged;
+    m_unopenableFileInPlace = contents.state == Contents::State::unopenable;
+    m_object = std::move(contents.object);
 }
 
 QVariant UserDefaultsFile::value(const QString& key) const {
@@ -162,6 +191,9 @@ bool UserDefaultsFile::setDamagedFileAside() {
 }
 
 void UserDefaultsFile::write() {
+    // Whatever the file holds would be lost under a write.
+    if (m_unopenableFileInPlace)
+        return;
     if (m_damagedFileInPlace) {
         if (!setDamagedFileAside())
             return;

@@ -7,10 +7,12 @@
 
 // The user defaults as one JSON object in a file, by default
 // $XDG_CONFIG_HOME/merivault.Vernel/defaults.json. Read once at construction; every change is
-// written at once and atomically. A missing or damaged file reads as empty; a damaged one stays
-// untouched until the first change, which first renames it to "defaults.damaged.json" (then
-// "defaults.damaged-2.json"...) beside it, never over an earlier copy. Data is written as
-// {"data": "<base64>"}.
+// written at once and atomically. A missing or damaged file reads as empty; a damaged one (read,
+// and not one JSON object) stays untouched until the first change, which first renames it to
+// "defaults.damaged.json" (then "defaults.damaged-2.json"...) beside it, never over an earlier
+// copy. A file that is there but cannot be opened or read also reads as empty, with a warning,
+// and is never touched: changes then hold in memory only, for the rest of the run. Data is
+// written as {"data": "<base64>"}.
 class UserDefaultsFile final : public UserDefaults {
 public:
     explicit UserDefaultsFile(QString path = defaultPath());
@@ -29,4 +31,5 @@ private:
     QString m_path;
     QJsonObject m_object;
     bool m_damagedFileInPlace = false;
+    bool m_unopenableFileInPlace = false;
 };

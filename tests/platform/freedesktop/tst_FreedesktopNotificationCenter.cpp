@@ -2,15 +2,10 @@
 #include "FakeClock.h"
 #include "FreedesktopNotificationCenter.h"
 #include "NotificationResponder.h"
+#include "NotificationServer.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -19,72 +14,6 @@ using Kind = TranslationError::Kind;
 using Status = NotificationCentering::AuthorizationStatus;
 
 namespace {
-
-const QString serverName = QStringLiteral("org.freedesktop.Notifications");
-
-// The notification server of tools/fixtures, started on the session bus for one test.
-class NotificationServer {
-public:
-    ~NotificationServer() { stop(); }
-
-    bool start() {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {qEnvironmentVariable("VERNEL_SOURCE_DIR") +
-                         QStringLiteral("/tools/fixtures/notification-server.py")});
-        if (!m_process.waitForReadyRead(10000) || !m_process.readLine().startsWith("ready"))
-            return false;
-        return QTest::qWaitFor([] {
-            return QDBusConnection::sessionBus()
-                .interface()
-                ->isServiceRegistered(serverName)
-                .value();
-        });
-    }
-
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        (void)QTest::qWaitFor([] {
-            return !QDBusConnection::sessionBus()
-                        .interface()
-                        ->isServiceRegistered(serverName)
-                        .value();
-        });
-    }
-
-    // Every recorded call of `method`, as its argument list.
-    QList<QJsonArray> calls(const QString& method) {
-        QDBusReply<QString> reply = control().call(QStringLiteral("Calls"));
-        QList<QJsonArray> result;
-        for (const auto call : QJsonDocument::fromJson(reply.value().toUtf8()).array()) {
-            if (call[QStringLiteral("method")].toString() == method)
-                result << call[QStringLiteral("args")].toArray();
-        }
-        return result;
-    }
-
-    void invokeAction(uint id, const QString& key) {
-        control().call(QStringLiteral("InvokeAction"), id, key);
-    }
-    void impostorAction(uint id, const QString& key) {
-        control().call(QStringLiteral("ImpostorAction"), id, key);
-    }
-    void close(uint id, uint reason) { control().call(QStringLiteral("Close"), id, reason); }
-
-private:
-    QDBusInterface control() {
-        return QDBusInterface(serverName, QStringLiteral("/org/freedesktop/Notifications"),
-                              QStringLiteral("org.vernel.test.NotificationServer"));
-    }
-
-    QProcess m_process;
-};
 
 FailureNotification notificationFor(Kind kind) {
     return *FailureNotification::from(TranslationError(kind));

@@ -8,6 +8,40 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// While it lives, this thread is bound by file modes even as root: the capabilities that let root
+// read and search whatever it likes are out of its effective set, as they are for every user.
+class FileModesBindingRoot {
+public:
+    FileModesBindingRoot() {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_saved = ::syscall(SYS_capget, &m_header, m_before) == 0;
+        if (!m_saved)
+            return;
+        __user_cap_data_struct without[2] = {m_before[0], m_before[1]};
+        without[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &m_header, without);
+    }
+    ~FileModesBindingRoot() {
+        if (m_saved)
+            ::syscall(SYS_capset, &m_header, m_before);
+    }
+    FileModesBindingRoot(const FileModesBindingRoot&) = delete;
+    FileModesBindingRoot& operator=(const FileModesBindingRoot&) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_before[2]{};
+    bool m_saved = false;
+};
+
+} // namespace
+
 class tst_UserDefaultsFile : public QObject {
     Q_OBJECT
 
@@ -167,6 +201,64 @@ private slots:
                 return l.type == QtWarningMsg && l.message.contains(folder.filePath(setAside));
             });
         QVERIFY2(named, "a warning names the damaged copy");
+    }
+
+    // A file left where it cannot be opened (left owned by root, say) is no damaged one: it stays
+    // as it is, the session runs on defaults in memory, and nothing is written over it.
+    void settingsStoreOverAFileThatCannotBeOpened_leavesItAlone_data() {
+        QTest::addColumn<bool>("folder"); // false: a file without read permission
+        QTest::newRow("file without read permission") << false;
+        QTest::newRow("folder in its place") << true;
+    }
+    void settingsStoreOverAFileThatCannotBeOpened_leavesItAlone() {
+        QFETCH(bool, folder);
+        QTemporaryDir xdg;
+        qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
+        const QDir settings(xdg.filePath(QStringLiteral("merivault.Vernel")));
+        QVERIFY(settings.mkpath(QStringLiteral(".")));
+        const QString path = settings.filePath(QStringLiteral("defaults.json"));
+        const QByteArray contents = R"({"translation.targetLanguage":"de"})";
+        if (folder) {
+            QVERIFY(settings.mkpath(QStringLiteral("defaults.json")));
+            writeFile(path + QStringLiteral("/inside"), contents);
+        } else {
+            writeFile(path, contents);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+
+        LogRecorder log("merivault.Vernel.Settings");
+        {
+            const FileModesBindingRoot bound;
+            QFile probe(path);
+            QVERIFY2(!probe.open(QIODevice::ReadOnly), "the file cannot be opened");
+
+            UserDefaultsFile defaults;
+            SettingsStore store(defaults, {}, [](const KeyCombination&) { return true; });
+            QCOMPARE(store.targetLanguageCode(), QStringLiteral("en-US"));
+            QCOMPARE(store.modes().size(), 2);
+            // A change later in the session holds in memory and is written nowhere.
+            store.setTargetLanguageCode(QStringLiteral("fr"));
+            QCOMPARE(defaults.value(QStringLiteral("translation.targetLanguage")),
+                     QVariant(QStringLiteral("fr")));
+        }
+
+        QCOMPARE(settings.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("defaults.json")});
+        if (folder) {
+            QVERIFY(QFileInfo(path).isDir());
+            QCOMPARE(fileBytes(path + QStringLiteral("/inside")), contents);
+        } else {
+            // The mode bits alone: the "user" ones say what this process may do.
+            const auto user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+            QCOMPARE(QFile::permissions(path) & ~user, QFileDevice::Permissions());
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(fileBytes(path), contents);
+        }
+        const bool warned =
+            std::any_of(log.lines().cbegin(), log.lines().cend(), [&](const auto& line) {
+                return line.type == QtWarningMsg && line.message.contains(path);
+            });
+        QVERIFY2(warned, "a warning names the file");
     }
 
     void foreignValues_readAsOtherTypes_data() {
