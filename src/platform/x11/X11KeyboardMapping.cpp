@@ -13,3 +13,18 @@ std::optional<X11KeyboardMapping> X11KeyboardMapping::fetch(xcb_connection_t* co
         return std::nullopt;
     return mapping;
 }
+
+QList<quint8> X11KeyboardMapping::keysOf(quint16 rows) const {
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+    const int perModifier = modifiers->keycodes_per_modifier;
+    QList<quint8> found;
+    for (int row = 0; row < 8; ++row) {
+        if ((rows & (1 << row)) == 0)
+            continue;
+        for (int slot = 0; slot < perModifier; ++slot) {
+            if (const xcb_keycode_t keycode = keycodes[row * perModifier + slot])
+                found << keycode;
+        }
+    }
+    return found;
+}
