@@ -28,3 +28,16 @@ QList<quint8> X11KeyboardMapping::keysOf(quint16 rows) const {
     }
     return found;
 }
+
+quint16 X11KeyboardMapping::rowsOf(quint8 keycode) const {
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+    const int perModifier = modifiers->keycodes_per_modifier;
+    quint16 rows = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int slot = 0; slot < perModifier; ++slot) {
+            if (keycode != 0 && keycodes[row * perModifier + slot] == keycode)
+                rows |= quint16(1 << row);
+        }
+    }
+    return rows;
+}
