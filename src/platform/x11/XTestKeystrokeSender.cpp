@@ -121,7 +121,9 @@ HeldModifierKeys heldModifierKeys(xcb_connection_t* c, quint16 chordRows = 0) {
 XTestKeystrokeSender::XTestKeystrokeSender(Clock& clock)
     : KeystrokeSending(clock) {}
 
-XTestKeystrokeSender::~XTestKeystrokeSender() = default;
+XTestKeystrokeSender::~XTestKeystrokeSender() {
+    letGoOfKeysTheUserLetGoOf();
+}
 
 bool XTestKeystrokeSender::areModifiersHeld() {
     xcb_connection_t* c = X11Windows::connection();
@@ -167,7 +169,7 @@ bool XTestKeystrokeSender::canWatchReleases() {
 // Watching costs a wake-up for every key the user lets go of: only while a wait or a chord wants
 // it.
 void XTestKeystrokeSender::updateRawReleaseSelection() {
-    const bool select = m_release || m_chordReleases;
+    const bool select = m_release || m_chordReleases || !m_pressedForUser.isEmpty();
     if (select == m_selectsRawReleases || !m_connection)
         return;
     m_selectsRawReleases = select;
@@ -186,9 +188,12 @@ void XTestKeystrokeSender::handle(const xcb_generic_event_t& event) {
     const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
     if (generic.extension != m_xinputOpcode || generic.event_type != XCB_INPUT_RAW_KEY_RELEASE)
         return;
+    const auto key =
+        quint8(reinterpret_cast<const xcb_input_raw_key_release_event_t&>(event).detail);
     if (m_chordReleases)
-        m_chordReleases->append(
-            quint8(reinterpret_cast<const xcb_input_raw_key_release_event_t&>(event).detail));
+        m_chordReleases->append(key);
+    else if (m_pressedForUser.contains(key))
+        letGoOfKeysTheUserLetGoOf();
     if (m_release) {
         std::exchange(m_release, std::nullopt)->cancel();
         updateRawReleaseSelection();
@@ -222,6 +227,26 @@ void XTestKeystrokeSender::catchUpWithServer(xcb_connection_t* qtConnection) {
     m_connection->handleEvents();
 }
 
+// Once the server has a key up again, a release through XTest reaches no one: the server let go
+// of it when the user did.
+void XTestKeystrokeSender::letGoOfKeysTheUserLetGoOf() {
+    xcb_connection_t* c = X11Windows::connection();
+    if (m_pressedForUser.isEmpty() || !c)
+        return;
+    std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr), &std::free);
+    if (!keymap)
+        return;
+    m_pressedForUser.removeIf([&](quint8 key) {
+        if ((keymap->keys[key / 8] & (1 << (key % 8))) != 0)
+            return false;
+        fakeKey(c, XCB_KEY_RELEASE, key);
+        return true;
+    });
+    xcb_flush(c);
+    updateRawReleaseSelection();
+}
+
 // The chord goes out with its modifier alone: every other modifier the user still holds is let
 // go first (Ctrl+Alt+C copies nothing), and pressed again after the key, while the chord's
 // modifier is still down, so that the user's own release later is no lone tap. The user's own
@@ -243,6 +268,8 @@ void XTestKeystrokeSender::sendChord(quint32 modifierKeysym, quint16 modifierRow
         held = heldModifierKeys(c, modifierRow);
     const QList<quint8>& lifted = held.others;
     const bool pressModifier = held.ofChord.isEmpty();
+    // Our release of them lets go of them for XTest's own device as well.
+    m_pressedForUser.removeIf([&lifted](quint8 key) { return lifted.contains(key); });
 
     for (const quint8 liftedKey : std::as_const(lifted))
         fakeKey(c, XCB_KEY_RELEASE, liftedKey);
@@ -278,6 +305,8 @@ void XTestKeystrokeSender::sendChord(quint32 modifierKeysym, quint16 modifierRow
         for (const quint8 again : std::as_const(pressedAgain)) {
             if (m_chordReleases->contains(again))
                 fakeKey(c, XCB_KEY_RELEASE, again);
+            else
+                m_pressedForUser << again;
         }
     }
     if (counting)

@@ -14,7 +14,7 @@ class X11Connection;
 // the keyboard's current group; the modifier state comes from the X server's key map and modifier
 // mapping, and key releases from XInput 2 raw events, watched only while a wait or a chord asks
 // for them. The modifiers the user still holds are let go for the chord and pressed again after
-// it, unless the user let go of them meanwhile.
+// it, unless the user let go of them meanwhile; once the user lets go of them, so does XTest.
 class XTestKeystrokeSender final : public KeystrokeSending {
 public:
     explicit XTestKeystrokeSender(Clock& clock);
@@ -31,6 +31,7 @@ private:
     bool startCountingReleases();
     void stopCountingReleases();
     void catchUpWithServer(xcb_connection_t* qtConnection);
+    void letGoOfKeysTheUserLetGoOf();
     bool canWatchReleases();
     void updateRawReleaseSelection();
     void handle(const xcb_generic_event_t& event);
@@ -42,4 +43,7 @@ private:
     std::optional<CancellationSource> m_release;
     // While a chord goes out: the keys released since it started, in the server's order.
     std::optional<QList<quint8>> m_chordReleases;
+    // Keys pressed again for the user: XTest's own device counts them down, and drops any press of
+    // them through XTest, until it lets go of them too, once the user has.
+    QList<quint8> m_pressedForUser;
 };

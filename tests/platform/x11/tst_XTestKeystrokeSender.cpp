@@ -130,9 +130,11 @@ private slots:
             QVERIFY2(user.isDown(user.keycodeOf(keysym)), "still held by the user");
         for (const quint32 keysym : held)
             user.releaseAsUser(user.keycodeOf(keysym));
-        for (const quint32 keysym : held + QList<quint32>{keysymControlL, keysymShiftL})
+        for (const quint32 keysym : held + QList<quint32>{keysymControlL, keysymShiftL}) {
             QVERIFY2(!user.isDown(user.keycodeOf(keysym)), "left down");
-        // What was pressed again for the user leaves no trace once the user has let go.
+            // Else a press of the key through XTest, from any client, would go nowhere.
+            QTRY_VERIFY2(!user.isDownForXTest(user.keycodeOf(keysym)), "left down for XTest");
+        }
         for (const Chord next : {Chord::copy, Chord::terminalPaste}) {
             send(keys, next);
             const auto nextSeen = target.waitForPress(user.keycodeOf(keysymOf(next)));
@@ -161,6 +163,7 @@ private slots:
             QCOMPARE(quint16(seen->state & modifierState), quint16(XCB_MOD_MASK_CONTROL));
             QVERIFY(user.waitForUserRelease());
             QVERIFY2(!user.isDown(alt), qPrintable(QStringLiteral("round %1").arg(round)));
+            QTRY_VERIFY(!user.isDownForXTest(alt));
         }
     }
 };
