@@ -20,7 +20,9 @@ public:
     // Returns when none of Shift, Ctrl, Alt and Super is held, or once `timeout` has passed. Looks
     // every 10 ms and at each key release. Never fails.
     QCoro::Task<void> waitForModifiersReleased(std::chrono::milliseconds timeout);
-    // Ctrl+C, by the key that types c in the current layout.
+    // Ctrl+C, by the key that types c in the current layout. Each chord carries its own modifier
+    // alone: another that the user still holds is let go for it and pressed again after it,
+    // unless the user let go of it meanwhile.
     virtual void sendCopy() = 0;
     // Ctrl+V, by the key that types v in the current layout.
     virtual void sendPaste() = 0;

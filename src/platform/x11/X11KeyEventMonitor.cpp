@@ -1,6 +1,8 @@
 #include "X11KeyEventMonitor.h"
 
 #include "KeyCodeTable.h"
+#include "X11KeyboardMapping.h"
+#include "X11ModifierMasks.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -15,8 +17,8 @@ namespace {
 
 using Modifiers = KeyCombination::Modifiers;
 
-// The member that a modifier key stands for; Super is the control member, Qt's Meta.
-std::optional<Modifiers> memberOf(int key) {
+// The member that a modifier key's symbol names; Super is the control member, Qt's Meta.
+std::optional<Modifiers> memberOfSymbol(int key) {
     switch (key) {
     case Qt::Key_Control:
         return Modifiers::command;
@@ -61,10 +63,34 @@ Modifiers fromQt(Qt::KeyboardModifiers qtModifiers) {
     return modifiers;
 }
 
+// Qt's X connection when the application runs on X.
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The member of each key in the rows of Shift, Control, Alt and Super. By its symbol, the PC
+// keymap's Alt is Meta once Shift is held, which Qt takes for Super.
+std::optional<X11KeyEventMonitor::ModifierMapping> readModifierMapping() {
+    xcb_connection_t* connection = x11Connection();
+    const std::optional<X11KeyboardMapping> mapping =
+        connection ? X11KeyboardMapping::fetch(connection) : std::nullopt;
+    if (!mapping)
+        return std::nullopt;
+    X11KeyEventMonitor::ModifierMapping read{X11ModifierMasks::read(mapping), {}};
+    for (const quint8 key : mapping->keysOf(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
+                                            read.masks.alt | read.masks.super))
+        read.keys.insert(key, read.masks.modifiersIn(mapping->rowsOf(key)));
+    return read;
+}
+
 class KeyEventFilter final : public QObject {
 public:
     explicit KeyEventFilter(KeyEventMonitoring::Handler handler)
-        : m_handler(std::move(handler)) {}
+        : m_handler(std::move(handler))
+        , m_modifierMapping(readModifierMapping()) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
@@ -75,7 +101,8 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             // The handler may end the monitor, which deletes this filter only later.
-            return m_handler(X11KeyEventMonitor::translate(*static_cast<QKeyEvent*>(event)));
+            return m_handler(
+                X11KeyEventMonitor::translate(*static_cast<QKeyEvent*>(event), m_modifierMapping));
         default:
             return false;
         }
@@ -83,6 +110,7 @@ public:
 
 private:
     KeyEventMonitoring::Handler m_handler;
+    std::optional<X11KeyEventMonitor::ModifierMapping> m_modifierMapping;
 };
 
 class ActiveMonitor final : public KeyEventMonitoring::Monitor {
@@ -108,9 +136,7 @@ private:
         // Qt ungrabs at the time of the last event it saw, which can come before the grab and
         // then does nothing. The round trip makes sure the server has let go before we go on:
         // the keys that follow, from any client, belong to the desktop again.
-        if (auto* x11 =
-                qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-            xcb_connection_t* connection = x11->connection();
+        if (xcb_connection_t* connection = x11Connection()) {
             xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
             std::free(
                 xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -135,20 +161,29 @@ std::unique_ptr<KeyEventMonitoring::Monitor> X11KeyEventMonitor::addMonitor(Hand
     return std::make_unique<ActiveMonitor>(std::move(handler), grabs ? window : nullptr);
 }
 
-MonitoredKeyEvent X11KeyEventMonitor::translate(const QKeyEvent& event) {
+MonitoredKeyEvent X11KeyEventMonitor::translate(const QKeyEvent& event,
+                                                const std::optional<ModifierMapping>& mapping) {
     MonitoredKeyEvent result;
     const bool press = event.type() == QEvent::KeyPress;
-    result.modifiers = fromQt(event.modifiers());
-    const auto member = memberOf(event.key());
+    const auto keycode = quint8(event.nativeScanCode());
+    std::optional<Modifiers> member;
+    if (mapping) {
+        // The state before the event; Qt's own modifiers count a modifier key by its symbol.
+        result.modifiers = mapping->masks.modifiersIn(quint16(event.nativeModifiers()));
+        if (mapping->keys.contains(keycode))
+            member = mapping->keys.value(keycode);
+    } else {
+        result.modifiers = fromQt(event.modifiers());
+        member = memberOfSymbol(event.key());
+    }
     if (member) {
-        // Whether Qt counts the key's own modifier in the event differs by key; the set after
-        // the event is what the recorder shows.
+        // The set after the event is what the recorder shows.
         if (press)
             result.modifiers |= *member;
         else
             result.modifiers -= *member;
     }
-    if (member || isLockOrShiftLevelKey(event.key())) {
+    if (member || memberOfSymbol(event.key()) || isLockOrShiftLevelKey(event.key())) {
         result.type = MonitoredKeyEvent::Type::flagsChanged;
     } else if (press) {
         result.type = MonitoredKeyEvent::Type::keyDown;

@@ -13,3 +13,31 @@ std::optional<X11KeyboardMapping> X11KeyboardMapping::fetch(xcb_connection_t* co
         return std::nullopt;
     return mapping;
 }
+
+QList<quint8> X11KeyboardMapping::keysOf(quint16 rows) const {
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+    const int perModifier = modifiers->keycodes_per_modifier;
+    QList<quint8> found;
+    for (int row = 0; row < 8; ++row) {
+        if ((rows & (1 << row)) == 0)
+            continue;
+        for (int slot = 0; slot < perModifier; ++slot) {
+            if (const xcb_keycode_t keycode = keycodes[row * perModifier + slot])
+                found << keycode;
+        }
+    }
+    return found;
+}
+
+quint16 X11KeyboardMapping::rowsOf(quint8 keycode) const {
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+    const int perModifier = modifiers->keycodes_per_modifier;
+    quint16 rows = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int slot = 0; slot < perModifier; ++slot) {
+            if (keycode != 0 && keycodes[row * perModifier + slot] == keycode)
+                rows |= quint16(1 << row);
+        }
+    }
+    return rows;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -16,4 +19,10 @@ struct X11KeyboardMapping {
 
     // None when either reply fails.
     static std::optional<X11KeyboardMapping> fetch(xcb_connection_t* connection);
+
+    // The keys of the modifier rows whose bits are in `rows` (Shift 0, Lock 1, Control 2, then
+    // Mod1 to Mod5), row by row.
+    QList<quint8> keysOf(quint16 rows) const;
+    // The bits of the modifier rows that hold `keycode`; 0 for a key that is no modifier.
+    quint16 rowsOf(quint8 keycode) const;
 };

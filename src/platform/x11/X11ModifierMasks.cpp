@@ -71,6 +71,20 @@ quint16 X11ModifierMasks::stateFor(KeyCombination::Modifiers modifiers) const {
     return state;
 }
 
+KeyCombination::Modifiers X11ModifierMasks::modifiersIn(quint16 state) const {
+    using Modifiers = KeyCombination::Modifiers;
+    Modifiers modifiers;
+    if (state & XCB_MOD_MASK_CONTROL)
+        modifiers |= Modifiers::command;
+    if (state & alt)
+        modifiers |= Modifiers::option;
+    if (state & super)
+        modifiers |= Modifiers::control;
+    if (state & XCB_MOD_MASK_SHIFT)
+        modifiers |= Modifiers::shift;
+    return modifiers;
+}
+
 QList<quint16> X11ModifierMasks::lockVariants() const {
     QList<quint16> variants{0, XCB_MOD_MASK_LOCK};
     if (numLock != 0 && numLock != XCB_MOD_MASK_LOCK)

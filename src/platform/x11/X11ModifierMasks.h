@@ -21,6 +21,8 @@ struct X11ModifierMasks {
 
     // The X state of the four members of `modifiers`; other bits are ignored.
     quint16 stateFor(KeyCombination::Modifiers modifiers) const;
+    // The members that the bits of `state` stand for; other bits are ignored.
+    KeyCombination::Modifiers modifiersIn(quint16 state) const;
 
     // The lock states under which a grab must also hold: none, CapsLock, NumLock and both.
     QList<quint16> lockVariants() const;

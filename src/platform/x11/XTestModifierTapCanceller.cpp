@@ -12,7 +12,6 @@ namespace {
 constexpr xcb_keysym_t noSymbol = 0;
 constexpr xcb_keysym_t controlLeft = 0xffe3;
 constexpr xcb_keysym_t controlRight = 0xffe4;
-constexpr int controlRow = 2;
 
 bool isDown(const xcb_query_keymap_reply_t& keymap, quint8 keycode) {
     return (keymap.keys[keycode / 8] & (1 << (keycode % 8))) != 0;
@@ -21,22 +20,6 @@ bool isDown(const xcb_query_keymap_reply_t& keymap, quint8 keycode) {
 bool anyDown(const xcb_query_keymap_reply_t& keymap, const QList<quint8>& keycodes) {
     return std::any_of(keycodes.cbegin(), keycodes.cend(),
                        [&keymap](quint8 keycode) { return isDown(keymap, keycode); });
-}
-
-// The keys of every modifier row whose bit is in `mask`.
-QList<quint8> rowKeys(const xcb_get_modifier_mapping_reply_t& mapping, quint16 mask) {
-    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(&mapping);
-    const int perModifier = mapping.keycodes_per_modifier;
-    QList<quint8> found;
-    for (int row = 0; row < 8; ++row) {
-        if ((mask & (1 << row)) == 0)
-            continue;
-        for (int slot = 0; slot < perModifier; ++slot) {
-            if (const xcb_keycode_t keycode = keycodes[row * perModifier + slot])
-                found << keycode;
-        }
-    }
-    return found;
 }
 
 struct ControlKeys {
@@ -81,10 +64,10 @@ XTestModifierTapCanceller::read(xcb_connection_t* connection,
     canceller.m_hasXTest = xtest && xtest->present;
     if (!canceller.m_hasXTest || !mapping)
         return canceller;
-    canceller.m_altKeys = rowKeys(*mapping->modifiers, masks.alt);
-    canceller.m_superKeys = rowKeys(*mapping->modifiers, masks.super);
+    canceller.m_altKeys = mapping->keysOf(masks.alt);
+    canceller.m_superKeys = mapping->keysOf(masks.super);
     const ControlKeys control = controlKeysOf(*mapping->keyboard, mapping->minKeycode);
-    canceller.m_controlKeys = rowKeys(*mapping->modifiers, 1 << controlRow) + control.typingControl;
+    canceller.m_controlKeys = mapping->keysOf(XCB_MOD_MASK_CONTROL) + control.typingControl;
     canceller.m_plainControlKeys = control.plain;
     return canceller;
 }
@@ -112,7 +95,10 @@ void XTestModifierTapCanceller::cancelTap(xcb_connection_t* connection,
     const std::optional<quint8> key = keyToSend(modifiers, keymap);
     if (!key)
         return;
-    for (const quint8 type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+    // XTest's own device may still count the key down from a chord that pressed it again for the
+    // user, who then let go of it on the keyboard; it would drop the press. No Ctrl is down, so
+    // the first release reaches no one.
+    for (const quint8 type : {XCB_KEY_RELEASE, XCB_KEY_PRESS, XCB_KEY_RELEASE})
         xcb_test_fake_input(connection, type, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(connection);
     qCDebug(lcHotKeys,

@@ -15,6 +15,7 @@
 #include "TranslateSelectionCoordinator.h"
 #include "X11FrontApplication.h"
 #include "X11SelectionPasteboard.h"
+#include "XTestKeyboard.h"
 #include "XTestKeystrokeSender.h"
 
 #include <QFile>
@@ -478,6 +479,34 @@ private slots:
         }
         for (const QString& type : std::as_const(gone))
             QVERIFY2(!targets.contains(type.toLatin1()), qPrintable(type));
+    }
+
+    // Alt held a while after the hot key, as in ordinary typing: Ctrl+Alt+C and Ctrl+Alt+V would
+    // copy and paste nothing.
+    void withoutAccessibility_altStillHeld_copiesAndPastes_data() {
+        QTest::addColumn<Target>("target");
+        QTest::newRow("GTK") << Target::gtk;
+        QTest::newRow("Qt") << Target::qt;
+    }
+
+    void withoutAccessibility_altStillHeld_copiesAndPastes() {
+        QFETCH(Target, target);
+        XTestKeyboard user;
+        QVERIFY(user.hasUserKeyboard());
+        TargetApplication app;
+        QVERIFY(app.startFixture(target, false));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        const std::uint8_t alt = user.keycodeOf(0xffe9);
+        user.pressAsUser(alt);
+
+        const auto read = awaitTask(m_reader->read());
+        QVERIFY2(read.hasValue(), qPrintable(read ? QString() : read.error().caseName()));
+        QVERIFY(read->source.isPasteboard());
+        QCOMPARE(read->text, QStringLiteral("le"));
+        QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
+        QVERIFY(user.isDown(alt));
     }
 
     void whiteSpaceAroundTheSelection_isKept() {

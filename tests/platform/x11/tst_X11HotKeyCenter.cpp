@@ -1,6 +1,7 @@
 #include "HotKeyController.h"
 #include "OtherXClient.h"
 #include "X11HotKeyCenter.h"
+#include "XTestKeyboard.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -453,6 +454,27 @@ private slots:
         } else {
             QCOMPARE(ctrlPresses(seen), userCtrlPresses);
         }
+    }
+
+    // A chord that let go of the user's Ctrl and pressed it again leaves XTest's own device
+    // counting it down once the user lets go of it on the keyboard: the tap must still come.
+    void press_cancelsTheTap_whileXTestStillCountsACtrlDown() {
+        X11HotKeyCenter center;
+        int presses = 0;
+        QVERIFY(center.registerHotKey(tKey, Modifiers::option, [&] { ++presses; }).hasValue());
+        XTestKeyboard user;
+        QVERIFY(user.hasUserKeyboard());
+        user.pressAsUser(xControlLeft);
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Control_L")}));
+        user.releaseAsUser(xControlLeft);
+        QVERIFY(!isKeyDown(xControlLeft));
+        RawKeyWatch watch;
+
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt+t")}));
+        QTRY_COMPARE(presses, 1);
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("alt+t")}));
+
+        QCOMPARE(ctrlTapsWhileDown(watch.takeKeys(), xAltLeft).size(), 1);
     }
 
     void combinationTakenByAnotherClient_data() {

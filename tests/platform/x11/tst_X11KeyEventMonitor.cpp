@@ -1,6 +1,7 @@
 #include "OtherXClient.h"
 #include "ShortcutRecorder.h"
 #include "X11KeyEventMonitor.h"
+#include "XTestKeyboard.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -9,6 +10,16 @@
 #include <memory>
 
 using Modifiers = KeyCombination::Modifiers;
+
+namespace {
+
+constexpr int shiftLeft = 0xffe1;
+constexpr int controlLeft = 0xffe3;
+constexpr int altLeft = 0xffe9;
+constexpr int altRight = 0xffea;
+constexpr int superLeft = 0xffeb;
+
+} // namespace
 
 // The recorder over the real monitor on the session's X server: real key events, and the active
 // keyboard grab that holds the desktop's shortcuts off while recording.
@@ -101,6 +112,57 @@ private slots:
         if (keyboardTaken)
             other.ungrabKeyboard();
         QVERIFY(other.canGrabKeyboard());
+    }
+
+    // A key is the modifier of its row in the server's modifier mapping, whatever it types with
+    // the others held: with Shift down, the Alt keys of the PC keymap type Meta. The names are the
+    // recorder's caps, one list a change.
+    void heldModifiers_areTheKeysHeld_data() {
+        QTest::addColumn<QList<int>>("keys"); // a press as +keysym, a release as -keysym
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Maj, then Alt") << QList<int>{shiftLeft, altLeft, -altLeft, -shiftLeft}
+                                       << QStringList{"Maj", "Alt Maj", "Maj", ""};
+        QTest::newRow("Maj, then right Alt")
+            << QList<int>{shiftLeft, altRight, -altRight, -shiftLeft}
+            << QStringList{"Maj", "Alt Maj", "Maj", ""};
+        QTest::newRow("Alt, then Maj") << QList<int>{altLeft, shiftLeft, -shiftLeft, -altLeft}
+                                       << QStringList{"Alt", "Alt Maj", "Alt", ""};
+        QTest::newRow("Ctrl and Maj, then Super")
+            << QList<int>{controlLeft, shiftLeft, superLeft, -superLeft, -shiftLeft, -controlLeft}
+            << QStringList{"Ctrl", "Ctrl Maj", "Ctrl Maj Super", "Ctrl Maj", "Ctrl", ""};
+    }
+
+    void heldModifiers_areTheKeysHeld() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, shown);
+        XTestKeyboard user;
+        QVERIFY(user.hasUserKeyboard());
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        X11KeyEventMonitor monitoring;
+        ShortcutRecorder recorder(
+            monitoring, [] {}, [] {},
+            [](const KeyCombination&) { return std::optional<ShortcutRejection>(); });
+        QStringList seen;
+        connect(&recorder, &ShortcutRecorder::pressedModifiersChanged,
+                [&] { seen << recorder.pressedModifiers().keyNames().join(QLatin1Char(' ')); });
+        recorder.begin();
+
+        for (const int key : keys) {
+            const std::uint8_t keycode = user.keycodeOf(std::uint32_t(std::abs(key)));
+            QVERIFY(keycode);
+            if (key > 0)
+                user.pressAsUser(keycode);
+            else
+                user.releaseAsUser(keycode);
+        }
+
+        QTRY_COMPARE(seen, shown);
+        QVERIFY(recorder.isRecording());
+        recorder.end();
     }
 };
 
