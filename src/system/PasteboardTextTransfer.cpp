@@ -57,6 +57,7 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
 
 QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
     const PasteboardSnapshot saved = m_clipboard.snapshot();
+    m_clipboard.keepSafe(saved);
     m_clipboard.writeText(text, pastedItemMarkers());
     const quint64 count = m_clipboard.changeCount();
     m_pending = {{&m_clipboard, saved, count, PendingRestore::When::unchanged}};
@@ -94,6 +95,8 @@ PasteboardTextTransfer::copyTerminalSelection(qint32 processIdentifier) {
 QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
     const PasteboardSnapshot savedClipboard = m_clipboard.snapshot();
     const PasteboardSnapshot savedPrimary = m_primary.snapshot();
+    m_clipboard.keepSafe(savedClipboard);
+    m_primary.keepSafe(savedPrimary);
     const QList<PasteboardSnapshot::Entry> markers = pastedItemMarkers();
     m_clipboard.writeText(text, markers);
     m_primary.writeText(text, markers);
