@@ -38,6 +38,8 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendCopy();
+    for (PendingRestore& pending : m_pending)
+        pending.chordSent = true;
 
     std::optional<QString> copied;
     co_await PollingWait::until(
@@ -49,7 +51,7 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
         },
         [this] { return QList<CancellationToken>{m_clipboard.nextChange()}; });
 
-    restorePendingNow();
+    restorePending(false);
     if (copied && !copied->isEmpty())
         co_return *copied;
     co_return fail(SelectionError(SelectionError::Kind::noSelection));
@@ -67,15 +69,21 @@ QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
     const QList<Pasteboard*> pasteboards{&m_clipboard};
     const QList<quint64> counts{count};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
-    restorePendingNow();
+    restorePending(false);
 }
 
 void PasteboardTextTransfer::restorePendingNow() {
+    restorePending(true);
+}
+
+void PasteboardTextTransfer::restorePending(bool quitting) {
     for (const PendingRestore& pending : std::exchange(m_pending, {})) {
         // A copy puts back what the target's copy replaced; after a paste, anything else that
         // wrote meanwhile (the user, a clipboard tool) keeps the clipboard.
         const bool changed = pending.pasteboard->changeCount() != pending.changeCount;
-        if (changed == (pending.when == PendingRestore::When::changed))
+        const bool copyMayStillCome =
+            quitting && pending.when == PendingRestore::When::changed && pending.chordSent;
+        if (copyMayStillCome || changed == (pending.when == PendingRestore::When::changed))
             pending.pasteboard->restore(pending.saved);
     }
 }
@@ -110,7 +118,7 @@ QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
     const QList<Pasteboard*> pasteboards{&m_clipboard, &m_primary};
     const QList<quint64> counts{clipboardCount, primaryCount};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
-    restorePendingNow();
+    restorePending(false);
 }
 
 // On X11 a paste is a request that the target makes to the clipboard's owner when it gets to it:
