@@ -50,6 +50,33 @@ void appendBlock(QByteArray& bytes, const QByteArray& block) {
     bytes.append(block);
 }
 
+// The keeper's input after `prefix` bytes left for its size, made in one allocation of its size:
+// the user's clipboard may be large.
+QByteArray encodeAfter(qsizetype prefix, const QList<ClipboardKeeper::Kept>& kept) {
+    qsizetype size = prefix + magic.size() + 1;
+    for (const ClipboardKeeper::Kept& selection : kept) {
+        size += 1 + 3 * 4;
+        for (const PasteboardSnapshot::Entry& target : selection.targets)
+            size += 2 * 4 + target.type.size() + target.data.size();
+    }
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes.append(prefix, '\0');
+    bytes.append(magic);
+    bytes.append(char(kept.size()));
+    for (const ClipboardKeeper::Kept& selection : kept) {
+        bytes.append(char(selection.selection));
+        appendNumber(bytes, selection.time);
+        appendNumber(bytes, selection.previousOwner);
+        appendNumber(bytes, quint32(selection.targets.size()));
+        for (const PasteboardSnapshot::Entry& target : selection.targets) {
+            appendBlock(bytes, target.type.toLatin1());
+            appendBlock(bytes, target.data);
+        }
+    }
+    return bytes;
+}
+
 // Reads the input front to back; every count and size is checked against what is left.
 class Reader {
 public:
@@ -114,7 +141,8 @@ public:
     // A keeper that takes its input over at once, or one that stands by until told.
     enum class Mode { takeOver, standBy };
 
-    static KeeperLaunch* start(const QByteArray& input, Mode mode);
+    // `output` is what goes to the keeper: its input, after its size for one standing by.
+    static KeeperLaunch* start(QByteArray output, Mode mode);
     static KeeperLaunch* find(qint64 processId);
     ~KeeperLaunch() override;
 
@@ -159,15 +187,7 @@ QList<QPointer<KeeperLaunch>>& launches() {
     return all;
 }
 
-KeeperLaunch* KeeperLaunch::start(const QByteArray& input, Mode mode) {
-    // A keeper standing by reads its input by its size, since the end of the input is then its
-    // cue to act.
-    QByteArray output = input;
-    if (mode == Mode::standBy) {
-        output.clear();
-        appendNumber(output, quint32(input.size()));
-        output.append(input);
-    }
+KeeperLaunch* KeeperLaunch::start(QByteArray output, Mode mode) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
         qCWarning(lcClipboard) << "No socket for the clipboard keeper:" << qt_error_string(errno);
@@ -419,19 +439,7 @@ void say(const char* line) {
 } // namespace
 
 QByteArray ClipboardKeeper::encode(const QList<Kept>& kept) {
-    QByteArray bytes = magic;
-    bytes.append(char(kept.size()));
-    for (const Kept& selection : kept) {
-        bytes.append(char(selection.selection));
-        appendNumber(bytes, selection.time);
-        appendNumber(bytes, selection.previousOwner);
-        appendNumber(bytes, quint32(selection.targets.size()));
-        for (const PasteboardSnapshot::Entry& target : selection.targets) {
-            appendBlock(bytes, target.type.toLatin1());
-            appendBlock(bytes, target.data);
-        }
-    }
-    return bytes;
+    return encodeAfter(0, kept);
 }
 
 std::optional<QList<ClipboardKeeper::Kept>> ClipboardKeeper::decode(QByteArrayView bytes) {
@@ -472,7 +480,10 @@ void ClipboardKeeper::start(const QList<Kept>& kept) {
 }
 
 qint64 ClipboardKeeper::standBy(const Kept& kept) {
-    KeeperLaunch* launch = KeeperLaunch::start(encode({kept}), KeeperLaunch::Mode::standBy);
+    // It reads its input by its size: the end of its input is its cue to act.
+    QByteArray output = encodeAfter(4, {kept});
+    qToLittleEndian(quint32(output.size() - 4), output.data());
+    KeeperLaunch* launch = KeeperLaunch::start(std::move(output), KeeperLaunch::Mode::standBy);
     return launch ? launch->processId() : 0;
 }
 

@@ -157,6 +157,36 @@ int restoreThenWait(int argc, char** argv) {
     return QGuiApplication::exec();
 }
 
+// The process of a Vernel whose translation is out on the clipboard, the user's clipboard kept
+// safe meanwhile, then waits to be killed.
+const char* const pasterRole = "--paste-then-wait";
+
+int pasteThenWait(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    ClipboardKeeper::setProgram(keeperProgram());
+    X11SelectionPasteboard clipboard(QClipboard::Clipboard);
+    const PasteboardSnapshot saved = clipboard.snapshot();
+    clipboard.keepSafe(saved);
+    clipboard.writeText(QStringLiteral("traduction"), {});
+    std::puts("written");
+    std::fflush(stdout);
+    return QGuiApplication::exec();
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (entry.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == pid)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
 } // namespace
 
 // The user's clipboard must outlive a translation and Vernel itself: what Vernel restores is
@@ -293,6 +323,46 @@ private slots:
         QVERIFY(TargetApplication::waitFor([&] { return !isRunning(keeper); }));
     }
 
+    // While the translation is out, the user's clipboard waits in a keeper, which takes it back
+    // should Vernel end, from Vernel's windows only: never over a copy made meanwhile.
+    void vernelKilledWhileItsTextIsOut_data() {
+        QTest::addColumn<bool>("anotherCopiesFirst");
+        QTest::newRow("the keeper gives the user's clipboard back") << false;
+        QTest::newRow("what another application copied stays") << true;
+    }
+
+    void vernelKilledWhileItsTextIsOut() {
+        QFETCH(bool, anotherCopiesFirst);
+        ClipboardOwner user;
+        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
+        QProcess vernel;
+        vernel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vernel.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(pasterRole)});
+        QVERIFY(TargetApplication::waitFor([&] { return vernel.canReadLine(); }));
+        QCOMPARE(vernel.readLine(), QByteArrayLiteral("written\n"));
+        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
+        user.stop();
+        const QList<qint64> keepers = childrenOf(vernel.processId());
+        QCOMPARE(keepers.size(), 1);
+
+        // Stopped, Vernel cannot dismiss its keeper when it sees the copy.
+        ::kill(pid_t(vernel.processId()), SIGSTOP);
+        ClipboardOwner other;
+        if (anotherCopiesFirst)
+            QVERIFY(other.start({{QStringLiteral("text/plain"), QByteArrayLiteral("new")}}));
+        ::kill(pid_t(vernel.processId()), SIGKILL);
+        QVERIFY(vernel.waitForFinished(5000));
+
+        if (anotherCopiesFirst) {
+            QVERIFY(TargetApplication::waitFor([&] { return !isRunning(keepers.first()); }));
+            QVERIFY(!other.hasLostOwnership());
+            QCOMPARE(ClipboardOwner::read(QStringLiteral("UTF8_STRING")), QByteArrayLiteral("new"));
+        } else {
+            QVERIFY(TargetApplication::waitFor(servesUsersTargets));
+            QCOMPARE(clipboardOwnerProcess(), keepers.first());
+        }
+    }
+
     void quitting_whatQtHoldsGoesToAKeeperUntilAnotherOwner() {
         X11SelectionPasteboard clipboard(QClipboard::Clipboard);
         auto* data = new QMimeData;
@@ -366,6 +436,8 @@ private slots:
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], restorerRole) == 0)
         return restoreThenWait(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], pasterRole) == 0)
+        return pasteThenWait(argc, argv);
     QGuiApplication application(argc, argv);
     tst_ClipboardKeeper test;
     return QTest::qExec(&test, argc, argv);
