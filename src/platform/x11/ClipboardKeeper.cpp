@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QtEndian>
 
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <limits>
@@ -19,6 +20,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -50,31 +52,32 @@ void appendBlock(QByteArray& bytes, const QByteArray& block) {
     bytes.append(block);
 }
 
-// The keeper's input after `prefix` bytes left for its size, made in one allocation of its size:
-// the user's clipboard may be large.
-QByteArray encodeAfter(qsizetype prefix, const QList<ClipboardKeeper::Kept>& kept) {
-    qsizetype size = prefix + magic.size() + 1;
+// The keeper's input in pieces, the targets' data among them as they are, shared and not copied:
+// the user's clipboard may be large. With `sized`, its size comes first.
+QList<QByteArray> encodePieces(const QList<ClipboardKeeper::Kept>& kept, bool sized) {
+    QList<QByteArray> pieces;
+    QByteArray framing = sized ? QByteArray(4, '\0') : QByteArray();
+    framing.append(magic);
+    framing.append(char(kept.size()));
     for (const ClipboardKeeper::Kept& selection : kept) {
-        size += 1 + 3 * 4;
-        for (const PasteboardSnapshot::Entry& target : selection.targets)
-            size += 2 * 4 + target.type.size() + target.data.size();
-    }
-    QByteArray bytes;
-    bytes.reserve(size);
-    bytes.append(prefix, '\0');
-    bytes.append(magic);
-    bytes.append(char(kept.size()));
-    for (const ClipboardKeeper::Kept& selection : kept) {
-        bytes.append(char(selection.selection));
-        appendNumber(bytes, selection.time);
-        appendNumber(bytes, selection.previousOwner);
-        appendNumber(bytes, quint32(selection.targets.size()));
+        framing.append(char(selection.selection));
+        appendNumber(framing, selection.time);
+        appendNumber(framing, selection.previousOwner);
+        appendNumber(framing, quint32(selection.targets.size()));
         for (const PasteboardSnapshot::Entry& target : selection.targets) {
-            appendBlock(bytes, target.type.toLatin1());
-            appendBlock(bytes, target.data);
+            appendBlock(framing, target.type.toLatin1());
+            appendNumber(framing, quint32(target.data.size()));
+            pieces << std::exchange(framing, QByteArray()) << target.data;
         }
     }
-    return bytes;
+    pieces << framing;
+    if (sized) {
+        qsizetype size = -4;
+        for (const QByteArray& piece : std::as_const(pieces))
+            size += piece.size();
+        qToLittleEndian(quint32(size), pieces.first().data());
+    }
+    return pieces;
 }
 
 // Reads the input front to back; every count and size is checked against what is left.
@@ -141,14 +144,15 @@ public:
     // A keeper that takes its input over at once, or one that stands by until told.
     enum class Mode { takeOver, standBy };
 
-    // `output` is what goes to the keeper: its input, after its size for one standing by.
-    static KeeperLaunch* start(QByteArray output, Mode mode);
+    // `output` is what goes to the keeper, in pieces: its input, after its size for one standing
+    // by.
+    static KeeperLaunch* start(QList<QByteArray> output, Mode mode);
     static KeeperLaunch* find(qint64 processId);
     ~KeeperLaunch() override;
 
     pid_t processId() const { return m_pid; }
     // What is still to go: once the keeper has it, we keep no copy.
-    qsizetype bytesHeld() const { return m_output.size() - m_sent; }
+    qsizetype bytesHeld() const;
     bool hasAnswered() const { return !m_answer.isEmpty(); }
     bool serves() const { return m_answer == "ready"; }
     // Standing by, and not told anything yet: no answer is due.
@@ -159,7 +163,7 @@ public:
     bool waitUntilServing(const QDeadlineTimer& deadline);
 
 private:
-    KeeperLaunch(pid_t pid, int socket, int exit, QByteArray output, Mode mode);
+    KeeperLaunch(pid_t pid, int socket, int exit, QList<QByteArray> output, Mode mode);
     void send();
     void receive();
     void closeSocket();
@@ -170,7 +174,8 @@ private:
     int m_socket;
     int m_exit;
     Mode m_mode;
-    QByteArray m_output;
+    QList<QByteArray> m_output;
+    // Of the first piece.
     qsizetype m_sent = 0;
     bool m_inputEnded = false;
     QByteArray m_received;
@@ -187,14 +192,17 @@ QList<QPointer<KeeperLaunch>>& launches() {
     return all;
 }
 
-KeeperLaunch* KeeperLaunch::start(QByteArray output, Mode mode) {
+KeeperLaunch* KeeperLaunch::start(QList<QByteArray> output, Mode mode) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
         qCWarning(lcClipboard) << "No socket for the clipboard keeper:" << qt_error_string(errno);
         return nullptr;
     }
     // Room for the whole input, within what the system allows, so that it goes at once.
-    const int room = int(qMin<qsizetype>(output.size() + 4096, 64 * 1024 * 1024));
+    qsizetype size = 0;
+    for (const QByteArray& piece : std::as_const(output))
+        size += piece.size();
+    const int room = int(qMin<qsizetype>(size + 4096, 64 * 1024 * 1024));
     ::setsockopt(sockets[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
 
     posix_spawn_file_actions_t actions;
@@ -248,7 +256,7 @@ KeeperLaunch* KeeperLaunch::find(qint64 processId) {
     return nullptr;
 }
 
-KeeperLaunch::KeeperLaunch(pid_t pid, int socket, int exit, QByteArray output, Mode mode)
+KeeperLaunch::KeeperLaunch(pid_t pid, int socket, int exit, QList<QByteArray> output, Mode mode)
     : QObject(QCoreApplication::instance())
     , m_pid(pid)
     , m_socket(socket)
@@ -286,9 +294,19 @@ void KeeperLaunch::tell(const QByteArray& command) {
 void KeeperLaunch::send() {
     if (!m_socketOpen)
         return;
-    while (m_sent < m_output.size()) {
-        const ssize_t sent = ::send(m_socket, m_output.constData() + m_sent,
-                                    size_t(m_output.size() - m_sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (!m_output.isEmpty()) {
+        // All the pieces in one call: each call of its own would take room in the socket's
+        // buffer beyond its bytes.
+        std::vector<iovec> pieces;
+        for (qsizetype i = 0; i < m_output.size() && pieces.size() < IOV_MAX; ++i) {
+            const qsizetype skip = i == 0 ? m_sent : 0;
+            pieces.push_back({const_cast<char*>(m_output[i].constData()) + skip,
+                              size_t(m_output[i].size() - skip)});
+        }
+        msghdr message = {};
+        message.msg_iov = pieces.data();
+        message.msg_iovlen = pieces.size();
+        ssize_t sent = ::sendmsg(m_socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -301,9 +319,14 @@ void KeeperLaunch::send() {
             m_inputEnded = true;
             break;
         }
+        while (!m_output.isEmpty() && m_sent + sent >= m_output.constFirst().size()) {
+            sent -= m_output.constFirst().size() - m_sent;
+            m_output.removeFirst();
+            m_sent = 0;
+        }
         m_sent += sent;
     }
-    m_output = QByteArray();
+    m_output.clear();
     m_sent = 0;
     m_writable->setEnabled(false);
     // The end of the input is the keeper's cue.
@@ -345,8 +368,15 @@ void KeeperLaunch::closeSocket() {
     m_writable.reset();
     ::close(m_socket);
     m_socketOpen = false;
-    m_output = QByteArray();
+    m_output.clear();
     m_sent = 0;
+}
+
+qsizetype KeeperLaunch::bytesHeld() const {
+    qsizetype bytes = -m_sent;
+    for (const QByteArray& piece : m_output)
+        bytes += piece.size();
+    return bytes;
 }
 
 void KeeperLaunch::reap() {
@@ -439,7 +469,7 @@ void say(const char* line) {
 } // namespace
 
 QByteArray ClipboardKeeper::encode(const QList<Kept>& kept) {
-    return encodeAfter(0, kept);
+    return encodePieces(kept, false).join();
 }
 
 std::optional<QList<ClipboardKeeper::Kept>> ClipboardKeeper::decode(QByteArrayView bytes) {
@@ -476,14 +506,13 @@ void ClipboardKeeper::setProgram(const QString& program) {
 
 void ClipboardKeeper::start(const QList<Kept>& kept) {
     if (!kept.isEmpty())
-        KeeperLaunch::start(encode(kept), KeeperLaunch::Mode::takeOver);
+        KeeperLaunch::start(encodePieces(kept, false), KeeperLaunch::Mode::takeOver);
 }
 
 qint64 ClipboardKeeper::standBy(const Kept& kept) {
     // It reads its input by its size: the end of its input is its cue to act.
-    QByteArray output = encodeAfter(4, {kept});
-    qToLittleEndian(quint32(output.size() - 4), output.data());
-    KeeperLaunch* launch = KeeperLaunch::start(std::move(output), KeeperLaunch::Mode::standBy);
+    KeeperLaunch* launch =
+        KeeperLaunch::start(encodePieces({kept}, true), KeeperLaunch::Mode::standBy);
     return launch ? launch->processId() : 0;
 }
 
@@ -518,7 +547,8 @@ qint64 ClipboardKeeper::handOver(const QList<Kept>& held) {
     }
     if (held.isEmpty())
         return 0;
-    KeeperLaunch* launch = KeeperLaunch::start(encode(held), KeeperLaunch::Mode::takeOver);
+    KeeperLaunch* launch =
+        KeeperLaunch::start(encodePieces(held, false), KeeperLaunch::Mode::takeOver);
     if (!launch || !launch->waitUntilServing(deadline)) {
         qCWarning(lcClipboard) << "The clipboard keeper did not take the clipboard over";
         return 0;
