@@ -2,7 +2,6 @@
 
 #include "AtspiAccessibilityStatus.h"
 #include "AtspiFocusedText.h"
-#include "ClipboardKeeper.h"
 #include "DeepLClient.h"
 #include "EwmhCurrentDesktopMover.h"
 #include "EwmhTaskbarPresence.h"
@@ -137,6 +136,10 @@ void DesktopServices::setNotificationResponder(NotificationResponder* responder)
 }
 
 void DesktopServices::prepareToQuit() {
+    // What is put back, and what is handed over, follows the owners as they are now: an
+    // application may have copied since the event loop last ran.
+    m_clipboard->catchUp();
+    m_primary->catchUp();
     m_transfer->restorePendingNow();
-    ClipboardKeeper::handOver();
+    X11SelectionPasteboard::handOver({m_clipboard.get(), m_primary.get()});
 }

@@ -21,6 +21,9 @@ public:
     virtual QCoro::Task<std::optional<PasteboardSnapshot>> snapshot() = 0;
     // Makes the snapshot's contents current, byte for byte; an empty snapshot empties it.
     virtual void restore(const PasteboardSnapshot& snapshot) = 0;
+    // Keeps `snapshot`, what the next restore() is to put back, safe outside this process until
+    // that restore or a change: should we end meanwhile, however we end, it comes back.
+    virtual void keepSafe(const PasteboardSnapshot& snapshot) = 0;
     // Makes `text` current as plain text, with the extra `markers` entries beside it.
     virtual void writeText(const QString& text,
                            const QList<PasteboardSnapshot::Entry>& markers) = 0;

@@ -42,6 +42,8 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
 
     co_await m_keystrokes.waitForModifiersReleased(modifierWait);
     m_keystrokes.sendCopy();
+    for (PendingRestore& pending : m_pending)
+        pending.chordSent = true;
 
     std::optional<QString> copied;
     co_await PollingWait::until(
@@ -53,7 +55,7 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
         },
         [this] { return QList<CancellationToken>{m_clipboard.nextChange()}; });
 
-    restorePendingNow();
+    restorePending(false);
     if (copied && !copied->isEmpty())
         co_return *copied;
     co_return fail(SelectionError(SelectionError::Kind::noSelection));
@@ -61,6 +63,8 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
 
 QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
     const std::optional<PasteboardSnapshot> saved = co_await m_clipboard.snapshot();
+    if (saved)
+        m_clipboard.keepSafe(*saved);
     m_clipboard.writeText(text, pastedItemMarkers());
     const quint64 count = m_clipboard.changeCount();
     m_pending.clear();
@@ -72,15 +76,21 @@ QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
     const QList<Pasteboard*> pasteboards{&m_clipboard};
     const QList<quint64> counts{count};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
-    restorePendingNow();
+    restorePending(false);
 }
 
 void PasteboardTextTransfer::restorePendingNow() {
+    restorePending(true);
+}
+
+void PasteboardTextTransfer::restorePending(bool quitting) {
     for (const PendingRestore& pending : std::exchange(m_pending, {})) {
         // A copy puts back what the target's copy replaced; after a paste, anything else that
         // wrote meanwhile (the user, a clipboard tool) keeps the clipboard.
         const bool changed = pending.pasteboard->changeCount() != pending.changeCount;
-        if (changed == (pending.when == PendingRestore::When::changed))
+        const bool copyMayStillCome =
+            quitting && pending.when == PendingRestore::When::changed && pending.chordSent;
+        if (copyMayStillCome || changed == (pending.when == PendingRestore::When::changed))
             pending.pasteboard->restore(pending.saved);
     }
 }
@@ -100,6 +110,10 @@ PasteboardTextTransfer::copyTerminalSelection(qint32 processIdentifier) {
 QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
     const std::optional<PasteboardSnapshot> savedClipboard = co_await m_clipboard.snapshot();
     const std::optional<PasteboardSnapshot> savedPrimary = co_await m_primary.snapshot();
+    if (savedClipboard)
+        m_clipboard.keepSafe(*savedClipboard);
+    if (savedPrimary)
+        m_primary.keepSafe(*savedPrimary);
     const QList<PasteboardSnapshot::Entry> markers = pastedItemMarkers();
     m_clipboard.writeText(text, markers);
     m_primary.writeText(text, markers);
@@ -118,7 +132,7 @@ QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
     const QList<Pasteboard*> pasteboards{&m_clipboard, &m_primary};
     const QList<quint64> counts{clipboardCount, primaryCount};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
-    restorePendingNow();
+    restorePending(false);
 }
 
 // On X11 a paste is a request that the target makes to the clipboard's owner when it gets to it:

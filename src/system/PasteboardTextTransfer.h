@@ -39,8 +39,9 @@ public:
     // source, and the hint that keeps clipboard histories from recording it.
     static QList<PasteboardSnapshot::Entry> pastedItemMarkers();
 
-    // Puts back what a copy or a paste under way still has to restore: at the end of each, and
-    // at once when the application quits.
+    // For quitting: puts back at once what a copy or a paste under way still has to restore. A
+    // copy whose chord has gone restores even when the target has not answered it yet: it may
+    // still, after we are gone.
     void restorePendingNow();
 
 private:
@@ -53,7 +54,11 @@ private:
         PasteboardSnapshot saved;
         quint64 changeCount;
         When when;
+        // The copy's chord has gone out: its target may answer it whenever it gets to it.
+        bool chordSent = false;
     };
+
+    void restorePending(bool quitting);
 
     QCoro::Task<void> waitUntilFetched(Clock::TimePoint chordTime, QList<Pasteboard*> pasteboards,
                                        QList<quint64> counts);

@@ -255,7 +255,7 @@ private slots:
         waitForUsersClipboard();
 
         m_vernel.stop();
-        QCOMPARE(m_vernel.exitCode(), 0);
+        QVERIFY2(m_vernel.exitCode() == 0, vernelOutput());
         QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))), userText);
         QCOMPARE(ClipboardOwner::read(binaryType), binarySample());
     }

@@ -246,14 +246,18 @@ private slots:
     // Quitting while a copy or a paste is under way gives the user's clipboard back at once.
     void quitUnderWay_restoresAtOnceAndOnlyOnce_data() {
         QTest::addColumn<bool>("copying");
-        QTest::newRow("copy: the target wrote something else than text") << true;
-        QTest::newRow("paste: the target has not fetched the text") << false;
+        QTest::addColumn<bool>("targetAnswered");
+        QTest::newRow("copy: the target wrote something else than text") << true << true;
+        // It may still copy after we are gone.
+        QTest::newRow("copy: the target has not answered the chord yet") << true << false;
+        QTest::newRow("paste: the target has not fetched the text") << false << false;
     }
 
     void quitUnderWay_restoresAtOnceAndOnlyOnce() {
         QFETCH(bool, copying);
+        QFETCH(bool, targetAnswered);
         Fixture f;
-        if (copying) {
+        if (targetAnswered) {
             f.afterChord[10] = [&] {
                 f.clipboard.contents = Snapshot{{{{QStringLiteral("image/png"), "png"}}}};
                 ++f.clipboard.count;

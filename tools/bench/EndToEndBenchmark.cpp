@@ -3,7 +3,9 @@
 //   - launch to hot key ready: from starting the process to Alt+T being grabbed on the root window
 //     (probed with our own grab of Alt+T, at most once a millisecond, the server grabbed
 //     meanwhile);
-//   - resident memory (VmRSS) once started and idle;
+//   - resident memory (VmRSS) once started and idle, and after a clipboard-road translation over a
+//     48 MB image on the clipboard: while its keeper serves the image, and once another
+//     application has copied over it;
 //   - CPU time and wake-ups over an idle period, per thread: utime + stime of
 //   /proc/PID/task/TID/stat,
 //     the run time and run count of .../schedstat, and the voluntary and involuntary context
@@ -52,6 +54,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -264,6 +267,8 @@ public:
     void measureMemory(const char* when) {
         const qint64 pid = m_vernel.processId();
         const qint64 rss = residentKilobytes(pid);
+        if (m_idleResident == 0)
+            m_idleResident = rss;
         std::printf("Memory %s: VmRSS %.1f MB, VmHWM %.1f MB\n", when, rss / 1024.0,
                     residentKilobytes(pid, "VmHWM") / 1024.0);
         printGoal("idle resident memory (VmRSS)",
@@ -533,6 +538,61 @@ public:
 
     void stop() { m_vernel.stop(); }
 
+    // Once its keeper serves the user's clipboard, Vernel keeps no copy of it, however large.
+    void measureLargeClipboard() {
+        const char* row =
+            "Memory, a 48 MB image on the clipboard through a clipboard-road translation";
+        QTemporaryDir folder;
+        QByteArray image(48 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < image.size(); ++i)
+            image[i] = char((i * 7919) >> 3);
+        QFile file(folder.filePath(QStringLiteral("image.png")));
+        TargetApplication owner;
+        TargetApplication app;
+        const bool ready =
+            file.open(QIODevice::WriteOnly) && file.write(image) == image.size() &&
+            (file.close(), true) &&
+            owner.startHelper(qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                                  QStringLiteral("/tools/fixtures/clipboard_owner"),
+                              {QStringLiteral("image/png=@") + file.fileName()}) &&
+            app.startFixture(TargetApplication::Kind::gtk, false) &&
+            app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")) &&
+            app.select(QStringLiteral("entry"), 0, 16);
+        if (!ready) {
+            std::printf("%s: the image's owner or the fixture did not start\n", row);
+            return;
+        }
+        image = QByteArray();
+        m_owners.clear();
+        m_keyboard.pressAltT();
+        // The keeper serves the image once it is the owner after Vernel's restore of the paste.
+        const qint64 vernel = m_vernel.processId();
+        const bool served = TargetApplication::waitFor(
+            [&] {
+                const QList<qint64> seen = m_owners.owners();
+                return seen.count(vernel) >= 3 && !seen.isEmpty() && seen.last() != vernel &&
+                       seen.last() != app.processId() && seen.last() != 0;
+            },
+            20000);
+        if (!served) {
+            std::printf("%s: no keeper took the image over within 20 s\n", row);
+            std::printf("    vernel said:\n%s\n", m_vernel.output().right(2000).constData());
+            return;
+        }
+        idle(1000);
+        const qint64 serving = residentKilobytes(vernel);
+        m_clipboard.take();
+        idle(1000);
+        const qint64 after = residentKilobytes(vernel);
+        std::printf("%s: VmRSS %.1f MB while its keeper serves it, %.1f MB once another "
+                    "application has copied (%.1f MB at rest)\n",
+                    row, serving / 1024.0, after / 1024.0, m_idleResident / 1024.0);
+        printGoal("resident memory while a keeper serves the image",
+                  QStringLiteral("%1 MB").arg(serving / 1024.0, 0, 'f', 1), "< rest + 10 MB",
+                  serving > 0 && serving < m_idleResident + 10 * 1024);
+        m_owners.clear();
+    }
+
 private:
     // Lets the translation end: the clipboard road gives the user's clipboard back half a second
     // after its paste.
@@ -561,6 +621,7 @@ private:
     VernelProcess m_vernel;
     qint64 m_translateRequestAt = 0;
     double m_accessibleVisible = -1;
+    qint64 m_idleResident = 0;
 };
 
 std::optional<QString> textOption(const QStringList& arguments, const QString& name) {
@@ -610,6 +671,7 @@ int main(int argc, char** argv) {
         bench.measureTranslations(true);
         bench.measureTranslations(false);
         bench.measureFloor();
+        bench.measureLargeClipboard();
     }
     for (const auto kind : {DesktopApplication::Kind::calc, DesktopApplication::Kind::textEditor,
                             DesktopApplication::Kind::kate})

@@ -44,14 +44,29 @@ void setProgram(const QString& program);
 // Starts a keeper that takes `kept` over, and returns at once; the keeper outlives us.
 void start(const QList<Kept>& kept);
 
-// For quitting: waits until the keepers on their way serve, then hands CLIPBOARD and PRIMARY, each
-// only when Qt holds it for us, to a new keeper and waits until it serves them; at most 2 s in
-// all. Returns the new keeper's process id, 0 when Qt held nothing. Call before the application
-// object goes.
-qint64 handOver();
+// Starts a keeper that holds `kept` without taking anything, and returns its process id at once
+// (0 when none started). It takes the selection over when told to, and leaves when dismissed;
+// should this process end before either, however it ends, the keeper takes the selection from
+// our windows or from nobody, never from another client.
+qint64 standBy(const Kept& kept);
+// Tells a keeper standing by to take its selection as of `time` from `previousOwner` (or nobody).
+void takeOverNow(qint64 keeper, quint32 time, quint32 previousOwner);
+// Tells a keeper standing by that it is not needed.
+void dismiss(qint64 keeper);
+
+// The bytes that this process still holds for keepers on their way: what they have is theirs.
+qsizetype bytesOnTheirWay();
+
+// For quitting: waits until the keepers on their way serve, then hands `held` (what Qt holds for
+// us, as our own record of the selections' owners has it) to a new keeper and waits until it
+// serves it; at most 2 s in all, reading nothing from any client. Returns the new keeper's
+// process id, 0 when nothing was held.
+qint64 handOver(const QList<Kept>& held);
 
 // The keeper's own main: reads its input from standard input, takes the selections over, says
 // "ready" on standard output ("none" when it got none), and exits once it owns none of them.
+// With --stand-by, its input comes with its size before it, it says "standing by" once it holds
+// it, and waits for the last line: "take TIME OWNER", "leave", or nothing when Vernel has ended.
 int run(int argc, char* argv[]);
 
 } // namespace ClipboardKeeper

@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "X11Connection.h"
+#include "X11Windows.h"
 
 #include <QStringDecoder>
 
@@ -156,6 +157,22 @@ bool X11SelectionOwner::takeOver(const Targets& targets, xcb_timestamp_t time,
     return confirmOwnership(time);
 }
 
+bool X11SelectionOwner::takeOverFromProcess(const Targets& targets, xcb_timestamp_t time,
+                                            qint64 process) {
+    if (!isValid())
+        return false;
+    m_targets = intern(targets);
+    xcb_connection_t* c = m_connection->get();
+    xcb_grab_server(c);
+    auto before =
+        reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+    if (before && (before->owner == XCB_NONE ||
+                   (process != 0 && X11Windows::processOfClient(c, before->owner) == process)))
+        xcb_set_selection_owner(c, m_window, m_selection, time);
+    xcb_ungrab_server(c);
+    return confirmOwnership(time);
+}
+
 // Whether the server now names our window as the owner; the targets go when it does not.
 bool X11SelectionOwner::confirmOwnership(xcb_timestamp_t time) {
     xcb_connection_t* c = m_connection->get();
@@ -172,6 +189,15 @@ bool X11SelectionOwner::confirmOwnership(xcb_timestamp_t time) {
 void X11SelectionOwner::becameOwner(xcb_timestamp_t time, unsigned int ownerRequest) {
     m_time = time;
     m_ownershipSequence = ownerRequest;
+}
+
+qsizetype X11SelectionOwner::bytesHeld() const {
+    qsizetype bytes = 0;
+    for (const Target& target : m_targets)
+        bytes += target.data.size();
+    for (const Transfer& transfer : m_transfers)
+        bytes += transfer.data.size();
+    return bytes;
 }
 
 void X11SelectionOwner::clear(xcb_timestamp_t time) {

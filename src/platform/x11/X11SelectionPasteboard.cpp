@@ -54,6 +54,12 @@ X11SelectionPasteboard::X11SelectionPasteboard(QClipboard::Mode mode, QObject* p
             &X11SelectionPasteboard::noteOwner);
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installNativeEventFilter(this);
+    if (QClipboard* qt = clipboard()) {
+        connect(qt, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == m_mode)
+                noteQtContents();
+        });
+    }
 }
 
 X11SelectionPasteboard::~X11SelectionPasteboard() {
@@ -104,6 +110,27 @@ bool X11SelectionPasteboard::qtOwns() const {
                                            : clipboard()->ownsClipboard();
 }
 
+// The windows that Qt's connection made carry its resource base in their ids.
+bool X11SelectionPasteboard::isQtWindow(xcb_window_t window) {
+    xcb_connection_t* c = X11Windows::connection();
+    if (!c || window == XCB_NONE)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+// Qt tells of a selection it takes from within the call that takes it, while its idea that it
+// holds the selection is fresh; later that idea clears only in the event loop, and what Qt hands
+// out then may be another client's contents, read from it on demand.
+void X11SelectionPasteboard::noteQtContents() {
+    m_qtContents = qtOwns() ? const_cast<QMimeData*>(clipboard()->mimeData(m_mode)) : nullptr;
+}
+
+ClipboardKeeper::Selection X11SelectionPasteboard::keeperSelection() const {
+    return m_mode == QClipboard::Selection ? ClipboardKeeper::Selection::primary
+                                           : ClipboardKeeper::Selection::clipboard;
+}
+
 bool X11SelectionPasteboard::isPseudoFormat(const QString& format) {
     // The selection protocol's own targets, the ICCCM's requests about the owner, and the
     // conversions Qt offers on its own.
@@ -139,12 +166,15 @@ xcb_atom_t X11SelectionPasteboard::selectionAtom() const {
 void X11SelectionPasteboard::noteOwner(xcb_window_t owner, xcb_timestamp_t time) {
     if (owner != XCB_NONE && owner == m_owner->window()) {
         m_holder = Holder::us;
-    } else if (owner != XCB_NONE && owner == m_qtWindow) {
+    } else if (isQtWindow(owner)) {
         m_holder = Holder::qt;
+        m_qtWindow = owner;
     } else if (owner == XCB_NONE) {
         m_holder = Holder::nobody;
     } else if (isOurKeeper(owner, time)) {
         m_holder = Holder::keeper;
+        // The keeper serves it from now on: the copy we served it with goes.
+        m_restored = {};
     } else {
         m_holder = Holder::another;
         noteChange();
@@ -161,6 +191,8 @@ bool X11SelectionPasteboard::isOurKeeper(xcb_window_t owner, xcb_timestamp_t tim
 }
 
 void X11SelectionPasteboard::noteChange() {
+    // Nothing of ours is on the selection any more, and no restore is to come.
+    dismissStandby();
     ++m_changeCount;
     m_written = nullptr;
     std::exchange(m_change, CancellationSource()).cancel();
@@ -186,7 +218,6 @@ QCoro::Task<std::optional<PasteboardSnapshot>> X11SelectionPasteboard::snapshot(
     syncWithServer();
     switch (m_holder) {
     case Holder::us:
-    case Holder::keeper:
         // A copy: QCoro moves from whatever lvalue a coroutine returns.
         co_return std::optional<PasteboardSnapshot>(m_restored);
     case Holder::nobody:
@@ -195,6 +226,7 @@ QCoro::Task<std::optional<PasteboardSnapshot>> X11SelectionPasteboard::snapshot(
         if (const QMimeData* data = qtOwns() ? clipboard()->mimeData(m_mode) : nullptr)
             co_return PasteboardSnapshot{{targetsOf(*data)}};
         break;
+    case Holder::keeper:
     case Holder::another:
         break;
     }
@@ -284,11 +316,15 @@ QList<PasteboardSnapshot::Entry> X11SelectionPasteboard::targetsOf(const QMimeDa
 
 void X11SelectionPasteboard::restore(const PasteboardSnapshot& snapshot) {
     m_written = nullptr;
+    // The server's time now, after any chord we sent: a target that answers one late takes the
+    // selection as of its key's time, which the server then refuses (unless both fall within the
+    // same millisecond).
     const xcb_timestamp_t time = m_owner->serverTime();
     // An X11 selection holds one item: a first item without data leaves it as empty as none.
     const QList<PasteboardSnapshot::Entry> targets =
         snapshot.items.isEmpty() ? QList<PasteboardSnapshot::Entry>{} : snapshot.items.first();
     if (targets.isEmpty()) {
+        dismissStandby();
         m_owner->clear(time);
         m_holder = Holder::nobody;
         m_restored = {};
@@ -297,6 +333,7 @@ void X11SelectionPasteboard::restore(const PasteboardSnapshot& snapshot) {
     if (!m_owner->take(targets, time)) {
         qCWarning(lcClipboard) << "The clipboard could not be put back: the X server gave it to"
                                << "another client";
+        dismissStandby();
         return;
     }
     m_holder = Holder::us;
@@ -305,11 +342,63 @@ void X11SelectionPasteboard::restore(const PasteboardSnapshot& snapshot) {
     handToKeeper(targets, time);
 }
 
+qsizetype X11SelectionPasteboard::bytesHeld() const {
+    qsizetype bytes = m_owner->bytesHeld() + ClipboardKeeper::bytesOnTheirWay();
+    for (const PasteboardSnapshot* kept : {&m_restored, &m_safe}) {
+        for (const QList<PasteboardSnapshot::Entry>& item : kept->items) {
+            for (const PasteboardSnapshot::Entry& entry : item)
+                bytes += entry.data.size();
+        }
+    }
+    return bytes;
+}
+
+void X11SelectionPasteboard::keepSafe(const PasteboardSnapshot& snapshot) {
+    dismissStandby();
+    // Nobody holds an empty clipboard, which is what our end would leave anyway.
+    if (snapshot.items.isEmpty() || snapshot.items.first().isEmpty())
+        return;
+    m_standby = ClipboardKeeper::standBy({keeperSelection(), 0, 0, snapshot.items.first()});
+    if (m_standby != 0)
+        m_safe = snapshot;
+}
+
+// The keeper that already holds these contents takes over; else a new one comes.
 void X11SelectionPasteboard::handToKeeper(const QList<PasteboardSnapshot::Entry>& targets,
                                           quint32 time) {
-    const auto selection = m_mode == QClipboard::Selection ? ClipboardKeeper::Selection::primary
-                                                           : ClipboardKeeper::Selection::clipboard;
-    ClipboardKeeper::start({{selection, time, m_owner->window(), targets}});
+    if (m_standby != 0 && !m_safe.items.isEmpty() && m_safe.items.first() == targets) {
+        ClipboardKeeper::takeOverNow(std::exchange(m_standby, 0), time, m_owner->window());
+        m_safe = {};
+        return;
+    }
+    dismissStandby();
+    ClipboardKeeper::start({{keeperSelection(), time, m_owner->window(), targets}});
+}
+
+void X11SelectionPasteboard::dismissStandby() {
+    if (m_standby != 0)
+        ClipboardKeeper::dismiss(std::exchange(m_standby, 0));
+    m_safe = {};
+}
+
+qint64 X11SelectionPasteboard::handOver(const QList<X11SelectionPasteboard*>& pasteboards) {
+    QList<ClipboardKeeper::Kept> held;
+    for (X11SelectionPasteboard* pasteboard : pasteboards) {
+        if (std::optional<ClipboardKeeper::Kept> kept = pasteboard->heldByQt())
+            held.append(std::move(*kept));
+    }
+    return ClipboardKeeper::handOver(held);
+}
+
+// Qt's own contents, never what Qt would read from whoever holds the selection now.
+std::optional<ClipboardKeeper::Kept> X11SelectionPasteboard::heldByQt() {
+    syncWithServer();
+    if (m_holder != Holder::qt || !m_qtContents)
+        return std::nullopt;
+    ClipboardKeeper::Kept kept{keeperSelection(), 0, m_qtWindow, targetsOf(*m_qtContents)};
+    if (kept.targets.isEmpty())
+        return std::nullopt;
+    return kept;
 }
 
 void X11SelectionPasteboard::writeText(const QString& text,
@@ -375,7 +464,6 @@ std::optional<QString> X11SelectionPasteboard::string() {
     syncWithServer();
     switch (m_holder) {
     case Holder::us:
-    case Holder::keeper:
         return m_restored.items.isEmpty() ? std::nullopt : textOf(m_restored.items.first());
     case Holder::nobody:
         return std::nullopt;
@@ -383,6 +471,7 @@ std::optional<QString> X11SelectionPasteboard::string() {
         if (const QMimeData* data = qtOwns() ? clipboard()->mimeData(m_mode) : nullptr)
             return data->hasText() ? std::optional<QString>(data->text()) : std::nullopt;
         break;
+    case Holder::keeper:
     case Holder::another:
         break;
     }

@@ -102,7 +102,7 @@ qint32 processOfWindow(xcb_window_t window) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)
         return 0;
-    if (const qint32 pid = processFromResourceExtension(c, window))
+    if (const qint32 pid = processOfClient(c, window))
         return pid;
     return processFromWindowProperty(c, window);
 }
@@ -112,6 +112,10 @@ quint32 clientOfWindow(xcb_window_t window) {
     if (!c || window == 0)
         return 0;
     return clientFromResourceExtension(c, window);
+}
+
+qint32 processOfClient(xcb_connection_t* c, xcb_window_t window) {
+    return c && window != 0 ? processFromResourceExtension(c, window) : 0;
 }
 
 QString windowClass(xcb_window_t window) {

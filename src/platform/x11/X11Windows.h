@@ -21,6 +21,9 @@ xcb_window_t activeWindow();
 qint32 processOfWindow(xcb_window_t window);
 // The client that created `window`, by the resource base X-Resource gives it; 0 when unknown.
 quint32 clientOfWindow(xcb_window_t window);
+// The process of the client that created `window`, by X-Resource alone, on any connection `c`.
+// 0 when the server cannot tell.
+qint32 processOfClient(xcb_connection_t* c, xcb_window_t window);
 // Both strings of WM_CLASS (instance and class), lower-cased, separated by a NUL.
 QString windowClass(xcb_window_t window);
 

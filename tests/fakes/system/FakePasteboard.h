@@ -8,6 +8,8 @@ class FakePasteboard final : public Pasteboard {
 public:
     QCoro::Task<std::optional<PasteboardSnapshot>> snapshot() override;
     void restore(const PasteboardSnapshot& snapshot) override;
+    // The test process's memory is all there is to keep it in.
+    void keepSafe(const PasteboardSnapshot&) override {}
     void writeText(const QString& text, const QList<PasteboardSnapshot::Entry>& markers) override;
     quint64 changeCount() const override { return count; }
     std::optional<QString> string() override;

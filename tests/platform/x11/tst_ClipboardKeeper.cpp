@@ -7,6 +7,8 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +77,64 @@ bool servesUsersTargets() {
     return true;
 }
 
+// The process of the keeper that serves the clipboard once it has taken it from this process.
+qint32 waitForTheKeeper() {
+    qint32 keeper = 0;
+    TargetApplication::waitFor([&] {
+        keeper = clipboardOwnerProcess();
+        return keeper != 0 && keeper != QCoreApplication::applicationPid();
+    });
+    return keeper;
+}
+
+// What the descriptors of process `pid` are open on (pipe:[inode], socket:[inode], a path).
+QStringList openFiles(qint64 pid) {
+    const QByteArray folder = QByteArrayLiteral("/proc/") + QByteArray::number(pid) + "/fd/";
+    QStringList files;
+    for (const QString& fd :
+         QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        char target[256];
+        const ssize_t size = ::readlink(folder + fd.toLatin1(), target, sizeof target);
+        if (size > 0)
+            files << QString::fromLocal8Bit(target, size);
+    }
+    return files;
+}
+
+// Another application that copies while this process runs no event loop, as while it quits: Qt
+// has not heard that it lost the clipboard. Ended, by its process id, when it goes.
+class CopyWithoutEvents {
+public:
+    explicit CopyWithoutEvents(const QByteArray& text) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(qEnvironmentVariable("VERNEL_BINARY_DIR") +
+                            QStringLiteral("/tools/fixtures/clipboard_owner"),
+                        {QStringLiteral("--exact"),
+                         QStringLiteral("UTF8_STRING=") + QString::fromLatin1(text.toHex())});
+    }
+    ~CopyWithoutEvents() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(2000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    // Waits, without events, for its answer; false when it has none within `timeoutMs`.
+    bool says(const QByteArray& answer, int timeoutMs = 5000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_output.contains(answer) && !deadline.hasExpired()) {
+            if (m_process.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 0))))
+                m_output += m_process.readAllStandardOutput();
+        }
+        return m_output.contains(answer);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
 // Waits without running the event loop, so that the events of our own connections stay unread.
 bool waitWithoutEvents(const std::function<bool()>& done) {
     for (int i = 0; i < 1000 && !done(); ++i)
@@ -94,6 +156,36 @@ int restoreThenWait(int argc, char** argv) {
     std::puts("restored");
     std::fflush(stdout);
     return QGuiApplication::exec();
+}
+
+// The process of a Vernel whose translation is out on the clipboard, the user's clipboard kept
+// safe meanwhile, then waits to be killed.
+const char* const pasterRole = "--paste-then-wait";
+
+int pasteThenWait(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    ClipboardKeeper::setProgram(keeperProgram());
+    X11SelectionPasteboard clipboard(QClipboard::Clipboard);
+    const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
+    clipboard.keepSafe(saved);
+    clipboard.writeText(QStringLiteral("traduction"), {});
+    std::puts("written");
+    std::fflush(stdout);
+    return QGuiApplication::exec();
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (entry.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == pid)
+            children << entry.toLongLong();
+    }
+    return children;
 }
 
 } // namespace
@@ -127,6 +219,50 @@ private slots:
         }));
         QCOMPARE(awaitTask(clipboard.snapshot()), std::optional(saved));
         QVERIFY(servesUsersTargets());
+    }
+
+    // Once the keeper serves the user's clipboard, a large image or text is no longer Vernel's
+    // to hold as well.
+    void handedToTheKeeper_noCopyIsLeftHere() {
+        ClipboardOwner user;
+        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
+        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
+        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
+        clipboard.writeText(QStringLiteral("traduction"), {});
+        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
+        user.stop();
+        clipboard.restore(saved);
+        QVERIFY(clipboard.bytesHeld() > 0);
+
+        QVERIFY(waitForTheKeeper() != 0);
+        QTRY_COMPARE(clipboard.bytesHeld(), 0);
+        QVERIFY(servesUsersTargets());
+        QCOMPARE(awaitTask(clipboard.snapshot()), std::optional(saved));
+    }
+
+    // A launcher's pipe that Vernel inherited stays open as long as any process holds it: its
+    // reader would wait on the keeper until the user next copies something.
+    void keeper_holdsNoDescriptorThatVernelInherited() {
+        int inherited[2];
+        QCOMPARE(::pipe(inherited), 0);
+        struct stat pipeStatus = {};
+        QCOMPARE(::fstat(inherited[1], &pipeStatus), 0);
+        const QString pipeName = QStringLiteral("pipe:[%1]").arg(pipeStatus.st_ino);
+        ClipboardOwner user;
+        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
+        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
+        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
+        clipboard.writeText(QStringLiteral("traduction"), {});
+        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
+        clipboard.restore(saved);
+        const qint32 keeper = waitForTheKeeper();
+        QVERIFY(keeper != 0);
+        ::close(inherited[0]);
+        ::close(inherited[1]);
+
+        const QStringList files = openFiles(keeper);
+        QVERIFY2(!files.isEmpty(), "the keeper's descriptors cannot be read");
+        QVERIFY2(!files.contains(pipeName), qPrintable(files.join(QLatin1Char(' '))));
     }
 
     // The keeper's takeover may reach us only after our next write has displaced it and it has
@@ -188,14 +324,57 @@ private slots:
         QVERIFY(TargetApplication::waitFor([&] { return !isRunning(keeper); }));
     }
 
+    // While the translation is out, the user's clipboard waits in a keeper, which takes it back
+    // should Vernel end, from Vernel's windows only: never over a copy made meanwhile.
+    void vernelKilledWhileItsTextIsOut_data() {
+        QTest::addColumn<bool>("anotherCopiesFirst");
+        QTest::newRow("the keeper gives the user's clipboard back") << false;
+        QTest::newRow("what another application copied stays") << true;
+    }
+
+    void vernelKilledWhileItsTextIsOut() {
+        QFETCH(bool, anotherCopiesFirst);
+        ClipboardOwner user;
+        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
+        QProcess vernel;
+        vernel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vernel.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(pasterRole)});
+        QVERIFY(TargetApplication::waitFor([&] { return vernel.canReadLine(); }));
+        QCOMPARE(vernel.readLine(), QByteArrayLiteral("written\n"));
+        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
+        user.stop();
+        const QList<qint64> keepers = childrenOf(vernel.processId());
+        QCOMPARE(keepers.size(), 1);
+
+        // Stopped, Vernel cannot dismiss its keeper when it sees the copy.
+        ::kill(pid_t(vernel.processId()), SIGSTOP);
+        ClipboardOwner other;
+        if (anotherCopiesFirst)
+            QVERIFY(other.start({{QStringLiteral("text/plain"), QByteArrayLiteral("new")}}));
+        ::kill(pid_t(vernel.processId()), SIGKILL);
+        QVERIFY(vernel.waitForFinished(5000));
+
+        if (anotherCopiesFirst) {
+            QVERIFY(TargetApplication::waitFor([&] { return !isRunning(keepers.first()); }));
+            QVERIFY(!other.hasLostOwnership());
+            QCOMPARE(ClipboardOwner::read(QStringLiteral("UTF8_STRING")), QByteArrayLiteral("new"));
+        } else {
+            QVERIFY(TargetApplication::waitFor(servesUsersTargets));
+            QCOMPARE(clipboardOwnerProcess(), keepers.first());
+        }
+    }
+
     void quitting_whatQtHoldsGoesToAKeeperUntilAnotherOwner() {
+        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
         auto* data = new QMimeData;
         data->setText(QStringLiteral("user text é"));
         data->setData(binaryType, usersTargets.last().second);
+        // As a copy in one of our fields, at the time of the key or click that made it.
+        X11SelectionPasteboard::refreshServerTime();
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
         QTRY_VERIFY(QGuiApplication::clipboard()->ownsClipboard());
 
-        const qint64 keeper = ClipboardKeeper::handOver();
+        const qint64 keeper = X11SelectionPasteboard::handOver({&clipboard});
         QVERIFY(keeper > 0);
         QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
         QCOMPARE(QString::fromUtf8(ClipboardOwner::read(QStringLiteral("UTF8_STRING"))),
@@ -208,13 +387,34 @@ private slots:
         QVERIFY(TargetApplication::waitFor([&] { return !isRunning(keeper); }));
     }
 
+    // Qt's own idea that it still holds the clipboard clears only in the event loop, which no
+    // longer runs at quit: an application that copied meanwhile keeps its clipboard.
+    void quitting_afterAnotherApplicationCopied_takesNothingFromIt() {
+        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("texte d'un champ de Vernel"));
+        X11SelectionPasteboard::refreshServerTime();
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+        QCOMPARE(ClipboardOwner::read(QStringLiteral("UTF8_STRING")),
+                 QByteArrayLiteral("texte d'un champ de Vernel"));
+
+        CopyWithoutEvents other("copie");
+        QVERIFY(other.says("{\"ready\": true}"));
+        QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+        QCOMPARE(X11SelectionPasteboard::handOver({&clipboard}), 0);
+        QVERIFY(!other.says("{\"lost\": true}", 500));
+        QCOMPARE(ClipboardOwner::read(QStringLiteral("UTF8_STRING")), QByteArrayLiteral("copie"));
+    }
+
     void quitting_withNothingHeld_handsNothingOver() {
+        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
+        X11SelectionPasteboard primary(QClipboard::Selection);
         ClipboardOwner other;
         QVERIFY(other.start({{QStringLiteral("text/plain"), QByteArrayLiteral("other")}}));
         QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
         if (QGuiApplication::clipboard()->ownsSelection())
             QGuiApplication::clipboard()->clear(QClipboard::Selection);
-        QCOMPARE(ClipboardKeeper::handOver(), 0);
+        QCOMPARE(X11SelectionPasteboard::handOver({&clipboard, &primary}), 0);
     }
 
     void keeperGivenAHugeCount_refusesItAndLeavesTheClipboard() {
@@ -237,6 +437,8 @@ private slots:
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], restorerRole) == 0)
         return restoreThenWait(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], pasterRole) == 0)
+        return pasteThenWait(argc, argv);
     QGuiApplication application(argc, argv);
     tst_ClipboardKeeper test;
     return QTest::qExec(&test, argc, argv);
