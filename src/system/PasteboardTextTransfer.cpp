@@ -61,8 +61,11 @@ QCoro::Task<Result<QString, SelectionError>> PasteboardTextTransfer::copySelecti
     co_return fail(SelectionError(SelectionError::Kind::noSelection));
 }
 
-QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
+QCoro::Task<Result<void, SelectionError>> PasteboardTextTransfer::paste(QString text,
+                                                                        TargetCheck stillInFront) {
     const std::optional<PasteboardSnapshot> saved = co_await m_clipboard.snapshot();
+    if (!stillInFront())
+        co_return fail(SelectionError(SelectionError::Kind::targetChanged));
     if (saved)
         m_clipboard.keepSafe(*saved);
     m_clipboard.writeText(text, pastedItemMarkers());
@@ -77,6 +80,7 @@ QCoro::Task<void> PasteboardTextTransfer::paste(QString text) {
     const QList<quint64> counts{count};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
     restorePending(false);
+    co_return {};
 }
 
 void PasteboardTextTransfer::restorePendingNow() {
@@ -107,9 +111,12 @@ PasteboardTextTransfer::copyTerminalSelection(qint32 processIdentifier) {
     co_return fail(SelectionError(SelectionError::Kind::noSelection));
 }
 
-QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
+QCoro::Task<Result<void, SelectionError>>
+PasteboardTextTransfer::pasteIntoTerminal(QString text, TargetCheck stillInFront) {
     const std::optional<PasteboardSnapshot> savedClipboard = co_await m_clipboard.snapshot();
     const std::optional<PasteboardSnapshot> savedPrimary = co_await m_primary.snapshot();
+    if (!stillInFront())
+        co_return fail(SelectionError(SelectionError::Kind::targetChanged));
     if (savedClipboard)
         m_clipboard.keepSafe(*savedClipboard);
     if (savedPrimary)
@@ -133,6 +140,7 @@ QCoro::Task<void> PasteboardTextTransfer::pasteIntoTerminal(QString text) {
     const QList<quint64> counts{clipboardCount, primaryCount};
     co_await waitUntilFetched(m_clock.now(), pasteboards, counts);
     restorePending(false);
+    co_return {};
 }
 
 // On X11 a paste is a request that the target makes to the clipboard's owner when it gets to it:

@@ -30,10 +30,12 @@ public:
                            Clock& clock);
 
     QCoro::Task<Result<QString, SelectionError>> copySelection() override;
-    QCoro::Task<void> paste(QString text) override;
+    QCoro::Task<Result<void, SelectionError>> paste(QString text,
+                                                    TargetCheck stillInFront) override;
     QCoro::Task<Result<QString, SelectionError>>
     copyTerminalSelection(qint32 processIdentifier) override;
-    QCoro::Task<void> pasteIntoTerminal(QString text) override;
+    QCoro::Task<Result<void, SelectionError>> pasteIntoTerminal(QString text,
+                                                                TargetCheck stillInFront) override;
 
     // The entries that travel beside the pasted text: the marker types with empty data, the
     // source, and the hint that keeps clipboard histories from recording it.

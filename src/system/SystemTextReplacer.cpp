@@ -20,6 +20,12 @@ std::optional<QString> part(const QString& value, qint64 location, qint64 length
     return value.mid(location, length);
 }
 
+// The window of the read is still the one in front.
+bool isTarget(const FrontApplication& front, const Selection& selection) {
+    return front.processIdentifier != 0 && front.processIdentifier == selection.processIdentifier &&
+           front.windowIdentifier == selection.windowIdentifier;
+}
+
 } // namespace
 
 SystemTextReplacer::SystemTextReplacer(FrontApplicationProviding& front,
@@ -32,11 +38,13 @@ SystemTextReplacer::SystemTextReplacer(FrontApplicationProviding& front,
 QCoro::Task<Result<void, SelectionError>> SystemTextReplacer::replace(Selection selection,
                                                                       QString text) {
     const FrontApplication front = m_front.frontApplication();
-    if (front.processIdentifier == 0 || front.processIdentifier != selection.processIdentifier ||
-        front.windowIdentifier != selection.windowIdentifier) {
+    if (!isTarget(front, selection)) {
         qCDebug(lcSelection, "Remplacement abandonné : une autre fenêtre est au premier plan");
         co_return fail(SelectionError(SelectionError::Kind::targetChanged));
     }
+    const PasteboardTextTransferring::TargetCheck stillInFront = [this, selection] {
+        return isTarget(m_front.frontApplication(), selection);
+    };
 
     if (selection.source.isAccessibility()) {
         const FocusedTextElement& element = selection.source.element();
@@ -63,18 +71,15 @@ QCoro::Task<Result<void, SelectionError>> SystemTextReplacer::replace(Selection 
             why = "écriture AT-SPI sans effet";
         }
         qCDebug(lcSelection, "Remplacement par le presse-papiers : %s", why);
-        co_await m_transfer.paste(text);
-        co_return {};
+        co_return co_await m_transfer.paste(text, stillInFront);
     }
 
     if (selection.source.isTerminal() || front.isTerminal) {
         qCDebug(lcSelection, "Remplacement par Maj+Inser : terminal");
-        co_await m_transfer.pasteIntoTerminal(text);
-    } else {
-        qCDebug(lcSelection, "Remplacement par le presse-papiers : sélection lue par copie");
-        co_await m_transfer.paste(text);
+        co_return co_await m_transfer.pasteIntoTerminal(text, stillInFront);
     }
-    co_return {};
+    qCDebug(lcSelection, "Remplacement par le presse-papiers : sélection lue par copie");
+    co_return co_await m_transfer.paste(text, stillInFront);
 }
 
 SystemTextReplacer::Outcome SystemTextReplacer::replaceViaAccessibility(

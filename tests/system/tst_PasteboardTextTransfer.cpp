@@ -177,7 +177,7 @@ private slots:
                 if (copying)
                     (void)co_await f.transfer.copySelection();
                 else
-                    co_await f.transfer.paste(QStringLiteral("traduction"));
+                    co_await f.transfer.paste(QStringLiteral("traduction"), [] { return true; });
                 done = true;
             };
             auto task = body();
@@ -215,7 +215,7 @@ private slots:
         }
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("translation"));
+            co_await f.transfer.paste(QStringLiteral("translation"), [] { return true; });
             done = true;
         };
         auto task = body();
@@ -233,7 +233,7 @@ private slots:
         f.afterChord[200] = [&] { f.clipboard.takeOwnership(QStringLiteral("tool"), 9); };
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("translation"));
+            co_await f.transfer.paste(QStringLiteral("translation"), [] { return true; });
             done = true;
         };
         auto task = body();
@@ -268,7 +268,7 @@ private slots:
             if (copying)
                 (void)co_await f.transfer.copySelection();
             else
-                co_await f.transfer.paste(QStringLiteral("translation"));
+                co_await f.transfer.paste(QStringLiteral("translation"), [] { return true; });
             done = true;
         };
         auto task = body();
@@ -317,9 +317,10 @@ private slots:
             if (road == QLatin1String("copy"))
                 (void)co_await f.transfer.copySelection();
             else if (road == QLatin1String("paste"))
-                co_await f.transfer.paste(QStringLiteral("traduction"));
+                co_await f.transfer.paste(QStringLiteral("traduction"), [] { return true; });
             else
-                co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"));
+                co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"),
+                                                      [] { return true; });
             done = true;
         };
         auto task = body();
@@ -340,7 +341,7 @@ private slots:
         };
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("traduction"));
+            co_await f.transfer.paste(QStringLiteral("traduction"), [] { return true; });
             done = true;
         };
         auto task = body();
@@ -395,7 +396,8 @@ private slots:
         f.afterChord[30] = [&] { f.primary.fetchText(); };
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"));
+            co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"),
+                                                  [] { return true; });
             done = true;
         };
         auto task = body();

@@ -13,9 +13,12 @@ QCoro::Task<Result<QString, SelectionError>> FakePasteboardTransfer::copySelecti
     co_return answer(copied);
 }
 
-QCoro::Task<void> FakePasteboardTransfer::paste(QString text) {
+QCoro::Task<Result<void, SelectionError>> FakePasteboardTransfer::paste(QString text,
+                                                                        TargetCheck stillInFront) {
+    if (!stillInFront())
+        co_return fail(SelectionError(SelectionError::Kind::targetChanged));
     calls.append(QStringLiteral("paste:") + text);
-    co_return;
+    co_return {};
 }
 
 QCoro::Task<Result<QString, SelectionError>>
@@ -24,7 +27,10 @@ FakePasteboardTransfer::copyTerminalSelection(qint32 processIdentifier) {
     co_return answer(copied);
 }
 
-QCoro::Task<void> FakePasteboardTransfer::pasteIntoTerminal(QString text) {
+QCoro::Task<Result<void, SelectionError>>
+FakePasteboardTransfer::pasteIntoTerminal(QString text, TargetCheck stillInFront) {
+    if (!stillInFront())
+        co_return fail(SelectionError(SelectionError::Kind::targetChanged));
     calls.append(QStringLiteral("terminalPaste:") + text);
-    co_return;
+    co_return {};
 }

@@ -9,10 +9,12 @@
 class FakePasteboardTransfer final : public PasteboardTextTransferring {
 public:
     QCoro::Task<Result<QString, SelectionError>> copySelection() override;
-    QCoro::Task<void> paste(QString text) override;
+    QCoro::Task<Result<void, SelectionError>> paste(QString text,
+                                                    TargetCheck stillInFront) override;
     QCoro::Task<Result<QString, SelectionError>>
     copyTerminalSelection(qint32 processIdentifier) override;
-    QCoro::Task<void> pasteIntoTerminal(QString text) override;
+    QCoro::Task<Result<void, SelectionError>> pasteIntoTerminal(QString text,
+                                                                TargetCheck stillInFront) override;
 
     QString copied = QStringLiteral("copied text");
     QStringList calls;

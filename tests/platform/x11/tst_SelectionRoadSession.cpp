@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using Kind = SelectionError::Kind;
 using Target = TargetApplication::Kind;
@@ -602,6 +603,41 @@ private slots:
         QCOMPARE(other.text(QStringLiteral("entry")), QStringLiteral("autre"));
         QCOMPARE(m_keys->chords, chords);
         QCOMPARE(m_clipboard->changeCount(), clipboardChanges);
+    }
+
+    // Saving the user's clipboard before a paste takes seconds when its owner renders a format
+    // slowly: a window brought to the front meanwhile never receives the paste.
+    void frontWindowChangedWhileTheClipboardIsSaved_pastesNothing() {
+        ClipboardOwner user;
+        QVERIFY(user.start({{QStringLiteral("UTF8_STRING"), userText},
+                            {QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG")}},
+                           ClipboardOwner::Offer::exact, {{QStringLiteral("image/png"), 1500}}));
+        TargetApplication app;
+        QVERIFY(app.startFixture(Target::gtk));
+        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
+        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        // Read as the clipboard road reads it, without touching the clipboard: the user's owner
+        // is still the one to save before the paste.
+        const auto read = awaitTask(m_reader->read());
+        QVERIFY(read.hasValue());
+        Selection copied = *read;
+        copied.source = SelectionSource::pasteboard();
+        const int chords = m_keys->chords;
+
+        TargetApplication other;
+        bool otherInFront = false;
+        QTimer::singleShot(200, [&] {
+            otherInFront = other.startFixture(Target::qt) &&
+                           other.setText(QStringLiteral("entry"), QStringLiteral("autre")) &&
+                           other.select(QStringLiteral("entry"), 0, 5);
+        });
+        QCOMPARE(awaitTask(m_replacer->replace(copied, QStringLiteral("the"))).error(),
+                 SelectionError(Kind::targetChanged));
+        QVERIFY(otherInFront);
+        QCOMPARE(m_keys->chords, chords);
+        QCOMPARE(other.text(QStringLiteral("entry")), QStringLiteral("autre"));
+        QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour le monde"));
+        QCOMPARE(readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")), userText);
     }
 };
 
