@@ -3,6 +3,7 @@
 #include "KeyCodeTable.h"
 #include "X11KeyboardMapping.h"
 #include "X11ModifierMasks.h"
+#include "X11Windows.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -63,18 +64,10 @@ Modifiers fromQt(Qt::KeyboardModifiers qtModifiers) {
     return modifiers;
 }
 
-// Qt's X connection when the application runs on X.
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
-                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 // The member of each key in the rows of Shift, Control, Alt and Super. By its symbol, the PC
 // keymap's Alt is Meta once Shift is held, which Qt takes for Super.
 std::optional<X11KeyEventMonitor::ModifierMapping> readModifierMapping() {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = X11Windows::connection();
     const std::optional<X11KeyboardMapping> mapping =
         connection ? X11KeyboardMapping::fetch(connection) : std::nullopt;
     if (!mapping)
@@ -136,7 +129,7 @@ private:
         // Qt ungrabs at the time of the last event it saw, which can come before the grab and
         // then does nothing. The round trip makes sure the server has let go before we go on:
         // the keys that follow, from any client, belong to the desktop again.
-        if (xcb_connection_t* connection = x11Connection()) {
+        if (xcb_connection_t* connection = X11Windows::connection()) {
             xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
             std::free(
                 xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));

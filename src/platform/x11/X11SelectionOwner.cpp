@@ -144,21 +144,19 @@ bool X11SelectionOwner::take(const Targets& targets, xcb_timestamp_t time) {
 
 bool X11SelectionOwner::takeOver(const Targets& targets, xcb_timestamp_t time,
                                  xcb_window_t previousOwner) {
-    if (!isValid())
-        return false;
-    m_targets = intern(targets);
-    xcb_connection_t* c = m_connection->get();
-    xcb_grab_server(c);
-    auto before =
-        reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
-    if (before && (before->owner == previousOwner || before->owner == XCB_NONE))
-        xcb_set_selection_owner(c, m_window, m_selection, time);
-    xcb_ungrab_server(c);
-    return confirmOwnership(time);
+    return takeOverIf(targets, time,
+                      [previousOwner](xcb_window_t owner) { return owner == previousOwner; });
 }
 
 bool X11SelectionOwner::takeOverFromProcess(const Targets& targets, xcb_timestamp_t time,
                                             qint64 process) {
+    return takeOverIf(targets, time, [this, process](xcb_window_t owner) {
+        return process != 0 && X11Windows::processOfClient(m_connection->get(), owner) == process;
+    });
+}
+
+bool X11SelectionOwner::takeOverIf(const Targets& targets, xcb_timestamp_t time,
+                                   const std::function<bool(xcb_window_t owner)>& mayTakeFrom) {
     if (!isValid())
         return false;
     m_targets = intern(targets);
@@ -166,8 +164,7 @@ bool X11SelectionOwner::takeOverFromProcess(const Targets& targets, xcb_timestam
     xcb_grab_server(c);
     auto before =
         reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
-    if (before && (before->owner == XCB_NONE ||
-                   (process != 0 && X11Windows::processOfClient(c, before->owner) == process)))
+    if (before && (before->owner == XCB_NONE || mayTakeFrom(before->owner)))
         xcb_set_selection_owner(c, m_window, m_selection, time);
     xcb_ungrab_server(c);
     return confirmOwnership(time);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <xcb/xcb.h>
@@ -42,11 +43,11 @@ public:
     // Takes the selection as of `time` only from `previousOwner` or from nobody: the server is
     // grabbed between the test and the take, so that no other client comes in between.
     bool takeOver(const Targets& targets, xcb_timestamp_t time, xcb_window_t previousOwner);
-    // The bytes of the targets it serves and of the large transfers still under way.
-    qsizetype bytesHeld() const;
     // The same from nobody or from any window of the clients of `process`, so that a process that
     // has ended (its windows may not be gone yet) leaves us what it held, and no other client.
     bool takeOverFromProcess(const Targets& targets, xcb_timestamp_t time, qint64 process);
+    // The bytes of the targets it serves and of the large transfers still under way.
+    qsizetype bytesHeld() const;
     // Leaves the selection to nobody as of `time`, whoever holds it.
     void clear(xcb_timestamp_t time);
     // The selection's owner now (XCB_NONE for nobody). One round trip.
@@ -84,6 +85,8 @@ private:
     };
 
     QList<Target> intern(const Targets& targets);
+    bool takeOverIf(const Targets& targets, xcb_timestamp_t time,
+                    const std::function<bool(xcb_window_t owner)>& mayTakeFrom);
     bool confirmOwnership(xcb_timestamp_t time);
     void becameOwner(xcb_timestamp_t time, unsigned int ownerRequest);
     void handle(const xcb_generic_event_t& event);

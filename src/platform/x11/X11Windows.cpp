@@ -14,39 +14,33 @@ template<typename T> Reply<T> reply(T* pointer) {
     return Reply<T>(pointer, &std::free);
 }
 
-qint32 processFromResourceExtension(xcb_connection_t* c, xcb_window_t window) {
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
-    if (!extension || !extension->present)
-        return 0;
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto ids =
-        reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
-    if (!ids)
-        return 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
-         xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-            xcb_res_client_id_value_value_length(it.data) >= 1)
-            return qint32(*xcb_res_client_id_value_value(it.data));
-    }
-    return 0;
-}
+// The ids of the kinds in `mask` that X-Resource gives of the client that created `window`; 0 for
+// each that the server gives none of.
+struct ResourceIds {
+    quint32 client = 0;
+    qint32 process = 0;
+};
 
-quint32 clientFromResourceExtension(xcb_connection_t* c, xcb_window_t window) {
+ResourceIds idsFromResourceExtension(xcb_connection_t* c, xcb_window_t window, uint32_t mask) {
+    ResourceIds found;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
     if (!extension || !extension->present)
-        return 0;
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID};
+        return found;
+    xcb_res_client_id_spec_t spec{window, mask};
     auto ids =
         reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
     if (!ids)
-        return 0;
+        return found;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
          xcb_res_client_id_value_next(&it)) {
-        if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
-            return it.data->spec.client;
+        const uint32_t kind = it.data->spec.mask;
+        if ((kind & XCB_RES_CLIENT_ID_MASK_CLIENT_XID) && found.client == 0)
+            found.client = it.data->spec.client;
+        if ((kind & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && found.process == 0 &&
+            xcb_res_client_id_value_value_length(it.data) >= 1)
+            found.process = qint32(*xcb_res_client_id_value_value(it.data));
     }
-    return 0;
+    return found;
 }
 
 qint32 processFromWindowProperty(xcb_connection_t* c, xcb_window_t window) {
@@ -111,11 +105,13 @@ quint32 clientOfWindow(xcb_window_t window) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)
         return 0;
-    return clientFromResourceExtension(c, window);
+    return idsFromResourceExtension(c, window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID).client;
 }
 
 qint32 processOfClient(xcb_connection_t* c, xcb_window_t window) {
-    return c && window != 0 ? processFromResourceExtension(c, window) : 0;
+    if (!c || window == 0)
+        return 0;
+    return idsFromResourceExtension(c, window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID).process;
 }
 
 QString windowClass(xcb_window_t window) {
