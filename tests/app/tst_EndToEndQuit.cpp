@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
@@ -20,7 +21,6 @@ const QByteArray translation = "Grüße aus Köln";
 const QString userText = QStringLiteral("Presse-papiers de l’utilisateur ✓");
 const QString binaryType = QStringLiteral("application/x-vernel-sample");
 const QByteArray userBinary("\x00\xff\r\n\x00\x80 image", 13);
-constexpr quint32 keysymC = 0x63;
 
 // Where in a clipboard-road translation Vernel is ended.
 enum class Phase { copyChordSent, pasteWait, rest };
@@ -128,9 +128,10 @@ private slots:
         switch (phase) {
         case Phase::copyChordSent: {
             std::optional<quint32> chordTime;
-            QVERIFY2(TargetApplication::waitFor(
-                         [&] { return (chordTime = keys.pressTime(keysymC)).has_value(); }, 10000),
-                     vernel.output());
+            QVERIFY2(
+                TargetApplication::waitFor(
+                    [&] { return (chordTime = keys.pressTime(XKB_KEY_c)).has_value(); }, 10000),
+                vernel.output());
             // Within one millisecond of the server's clock nothing can tell the chord and what
             // Vernel puts back at its quit apart; no quit comes sooner after a chord anyway.
             QVERIFY(TargetApplication::waitFor([&] { return keys.serverTime() > *chordTime; }));

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
 using Kind = SelectionError::Kind;
 using Target = TargetApplication::Kind;
 
@@ -498,7 +500,7 @@ private slots:
         QVERIFY(app.startFixture(target, false));
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
         QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
-        const std::uint8_t alt = user.keycodeOf(0xffe9);
+        const std::uint8_t alt = user.keycodeOf(XKB_KEY_Alt_L);
         user.pressAsUser(alt);
 
         const auto read = awaitTask(m_reader->read());

@@ -8,18 +8,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 using Modifiers = KeyCombination::Modifiers;
-
-namespace {
-
-constexpr int shiftLeft = 0xffe1;
-constexpr int controlLeft = 0xffe3;
-constexpr int altLeft = 0xffe9;
-constexpr int altRight = 0xffea;
-constexpr int superLeft = 0xffeb;
-
-} // namespace
 
 // The recorder over the real monitor on the session's X server: real key events, and the active
 // keyboard grab that holds the desktop's shortcuts off while recording.
@@ -120,15 +111,18 @@ private slots:
     void heldModifiers_areTheKeysHeld_data() {
         QTest::addColumn<QList<int>>("keys"); // a press as +keysym, a release as -keysym
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("Maj, then Alt") << QList<int>{shiftLeft, altLeft, -altLeft, -shiftLeft}
-                                       << QStringList{"Maj", "Alt Maj", "Maj", ""};
-        QTest::newRow("Maj, then right Alt")
-            << QList<int>{shiftLeft, altRight, -altRight, -shiftLeft}
+        QTest::newRow("Maj, then Alt")
+            << QList<int>{XKB_KEY_Shift_L, XKB_KEY_Alt_L, -XKB_KEY_Alt_L, -XKB_KEY_Shift_L}
             << QStringList{"Maj", "Alt Maj", "Maj", ""};
-        QTest::newRow("Alt, then Maj") << QList<int>{altLeft, shiftLeft, -shiftLeft, -altLeft}
-                                       << QStringList{"Alt", "Alt Maj", "Alt", ""};
+        QTest::newRow("Maj, then right Alt")
+            << QList<int>{XKB_KEY_Shift_L, XKB_KEY_Alt_R, -XKB_KEY_Alt_R, -XKB_KEY_Shift_L}
+            << QStringList{"Maj", "Alt Maj", "Maj", ""};
+        QTest::newRow("Alt, then Maj")
+            << QList<int>{XKB_KEY_Alt_L, XKB_KEY_Shift_L, -XKB_KEY_Shift_L, -XKB_KEY_Alt_L}
+            << QStringList{"Alt", "Alt Maj", "Alt", ""};
         QTest::newRow("Ctrl and Maj, then Super")
-            << QList<int>{controlLeft, shiftLeft, superLeft, -superLeft, -shiftLeft, -controlLeft}
+            << QList<int>{XKB_KEY_Control_L, XKB_KEY_Shift_L,  XKB_KEY_Super_L,
+                          -XKB_KEY_Super_L,  -XKB_KEY_Shift_L, -XKB_KEY_Control_L}
             << QStringList{"Ctrl", "Ctrl Maj", "Ctrl Maj Super", "Ctrl Maj", "Ctrl", ""};
     }
 

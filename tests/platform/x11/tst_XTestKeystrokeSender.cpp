@@ -7,16 +7,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
-namespace {
+#include <xkbcommon/xkbcommon-keysyms.h>
 
-constexpr quint32 keysymC = 0x63;
-constexpr quint32 keysymV = 0x76;
-constexpr quint32 keysymInsert = 0xff63;
-constexpr quint32 keysymShiftL = 0xffe1;
-constexpr quint32 keysymControlL = 0xffe3;
-constexpr quint32 keysymControlR = 0xffe4;
-constexpr quint32 keysymAltL = 0xffe9;
-constexpr quint32 keysymSuperL = 0xffeb;
+namespace {
 
 // The bits of Shift, Ctrl, Alt (Mod1) and Super (Mod4) in the server's usual mapping.
 constexpr quint16 modifierState =
@@ -49,13 +42,13 @@ quint16 stateOf(Chord chord) {
 quint32 keysymOf(Chord chord) {
     switch (chord) {
     case Chord::copy:
-        return keysymC;
+        return XKB_KEY_c;
     case Chord::paste:
-        return keysymV;
+        return XKB_KEY_v;
     case Chord::terminalPaste:
         break;
     }
-    return keysymInsert;
+    return XKB_KEY_Insert;
 }
 
 } // namespace
@@ -98,16 +91,16 @@ private slots:
         QTest::addColumn<QList<quint32>>("held");
         using Keys = QList<quint32>;
         QTest::newRow("copy, nothing held") << Chord::copy << Keys{};
-        QTest::newRow("copy, Alt held") << Chord::copy << Keys{keysymAltL};
-        QTest::newRow("copy, Super held") << Chord::copy << Keys{keysymSuperL};
+        QTest::newRow("copy, Alt held") << Chord::copy << Keys{XKB_KEY_Alt_L};
+        QTest::newRow("copy, Super held") << Chord::copy << Keys{XKB_KEY_Super_L};
         QTest::newRow("paste, Alt and Shift held")
-            << Chord::paste << Keys{keysymAltL, keysymShiftL};
-        QTest::newRow("copy, the user's left Ctrl held") << Chord::copy << Keys{keysymControlL};
+            << Chord::paste << Keys{XKB_KEY_Alt_L, XKB_KEY_Shift_L};
+        QTest::newRow("copy, the user's left Ctrl held") << Chord::copy << Keys{XKB_KEY_Control_L};
         QTest::newRow("paste, the user's right Ctrl and Alt held")
-            << Chord::paste << Keys{keysymControlR, keysymAltL};
-        QTest::newRow("terminal paste, Alt held") << Chord::terminalPaste << Keys{keysymAltL};
+            << Chord::paste << Keys{XKB_KEY_Control_R, XKB_KEY_Alt_L};
+        QTest::newRow("terminal paste, Alt held") << Chord::terminalPaste << Keys{XKB_KEY_Alt_L};
         QTest::newRow("terminal paste, Ctrl and the user's Shift held")
-            << Chord::terminalPaste << Keys{keysymControlL, keysymShiftL};
+            << Chord::terminalPaste << Keys{XKB_KEY_Control_L, XKB_KEY_Shift_L};
     }
 
     void chordWhileTheUserHoldsModifiers_reachesTheTargetAlone() {
@@ -130,7 +123,7 @@ private slots:
             QVERIFY2(user.isDown(user.keycodeOf(keysym)), "still held by the user");
         for (const quint32 keysym : held)
             user.releaseAsUser(user.keycodeOf(keysym));
-        for (const quint32 keysym : held + QList<quint32>{keysymControlL, keysymShiftL}) {
+        for (const quint32 keysym : held + QList<quint32>{XKB_KEY_Control_L, XKB_KEY_Shift_L}) {
             QVERIFY2(!user.isDown(user.keycodeOf(keysym)), "left down");
             // Else a press of the key through XTest, from any client, would go nowhere.
             QTRY_VERIFY2(!user.isDownForXTest(user.keycodeOf(keysym)), "left down for XTest");
@@ -151,14 +144,14 @@ private slots:
         KeyRecordingWindow target;
         QVERIFY(target.show());
         XTestKeystrokeSender keys(SystemClock::shared());
-        const quint8 alt = user.keycodeOf(keysymAltL);
+        const quint8 alt = user.keycodeOf(XKB_KEY_Alt_L);
         for (int round = 0; round < 20; ++round) {
             user.pressAsUser(alt);
             QVERIFY(user.releaseAsUserAfterXTestRelease(alt));
 
             send(keys, Chord::copy);
 
-            const auto seen = target.waitForPress(user.keycodeOf(keysymC));
+            const auto seen = target.waitForPress(user.keycodeOf(XKB_KEY_c));
             QVERIFY(seen);
             QCOMPARE(quint16(seen->state & modifierState), quint16(XCB_MOD_MASK_CONTROL));
             QVERIFY(user.waitForUserRelease());
