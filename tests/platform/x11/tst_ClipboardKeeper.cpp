@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,15 +78,35 @@ bool servesUsersTargets() {
     return true;
 }
 
-// The process of the keeper that serves the clipboard once it has taken it from this process.
-qint32 waitForTheKeeper() {
+// The clipboard's owner once it is neither nobody nor `vernel`: the keeper that has taken it
+// from `vernel`; 0 before.
+qint32 keeperAfter(qint64 vernel = QCoreApplication::applicationPid()) {
+    const qint32 owner = clipboardOwnerProcess();
+    return owner != vernel ? owner : 0;
+}
+
+qint32 waitForTheKeeper(qint64 vernel = QCoreApplication::applicationPid()) {
     qint32 keeper = 0;
-    TargetApplication::waitFor([&] {
-        keeper = clipboardOwnerProcess();
-        return keeper != 0 && keeper != QCoreApplication::applicationPid();
-    });
+    TargetApplication::waitFor([&] { return (keeper = keeperAfter(vernel)) != 0; });
     return keeper;
 }
+
+// The user's clipboard saved by this process as a paste saves it, then displaced by the
+// translation.
+struct PasteUnderWay {
+    ClipboardOwner user;
+    std::optional<X11SelectionPasteboard> clipboard;
+    PasteboardSnapshot saved;
+
+    bool start() {
+        if (!user.start(usersTargets, ClipboardOwner::Offer::exact))
+            return false;
+        clipboard.emplace(QClipboard::Clipboard);
+        saved = *awaitTask(clipboard->snapshot());
+        clipboard->writeText(QStringLiteral("traduction"), {});
+        return TargetApplication::waitFor([this] { return user.hasLostOwnership(); });
+    }
+};
 
 // What the descriptors of process `pid` are open on (pipe:[inode], socket:[inode], a path).
 QStringList openFiles(qint64 pid) {
@@ -142,36 +163,35 @@ bool waitWithoutEvents(const std::function<bool()>& done) {
     return done();
 }
 
-// The process of a Vernel that restores the user's clipboard after a paste, then waits to be
-// killed: the test binary itself, started with this argument.
+// The process of a Vernel, then waiting to be killed: the test binary itself, started with one of
+// these arguments. It restores the user's clipboard after a paste, or puts its translation out on
+// the clipboard with the user's kept safe meanwhile.
 const char* const restorerRole = "--restore-then-wait";
+const char* const pasterRole = "--paste-then-wait";
 
-int restoreThenWait(int argc, char** argv) {
+int runAsVernel(int argc, char** argv) {
+    const bool restores = qstrcmp(argv[1], restorerRole) == 0;
     QGuiApplication application(argc, argv);
     ClipboardKeeper::setProgram(keeperProgram());
     X11SelectionPasteboard clipboard(QClipboard::Clipboard);
     const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
-    clipboard.writeText(QStringLiteral("traduction"), {});
-    clipboard.restore(saved);
-    std::puts("restored");
+    if (restores) {
+        clipboard.writeText(QStringLiteral("traduction"), {});
+        clipboard.restore(saved);
+    } else {
+        clipboard.keepSafe(saved);
+        clipboard.writeText(QStringLiteral("traduction"), {});
+    }
+    std::puts(restores ? "restored" : "written");
     std::fflush(stdout);
     return QGuiApplication::exec();
 }
 
-// The process of a Vernel whose translation is out on the clipboard, the user's clipboard kept
-// safe meanwhile, then waits to be killed.
-const char* const pasterRole = "--paste-then-wait";
-
-int pasteThenWait(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
-    ClipboardKeeper::setProgram(keeperProgram());
-    X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-    const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
-    clipboard.keepSafe(saved);
-    clipboard.writeText(QStringLiteral("traduction"), {});
-    std::puts("written");
-    std::fflush(stdout);
-    return QGuiApplication::exec();
+// Starts the Vernel of `role`; true once it has said something.
+bool startVernel(QProcess& vernel, const char* role) {
+    vernel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vernel.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(role)});
+    return TargetApplication::waitFor([&] { return vernel.canReadLine(); });
 }
 
 // The processes whose parent is `pid`.
@@ -199,45 +219,33 @@ private slots:
     void initTestCase() { ClipboardKeeper::setProgram(keeperProgram()); }
 
     void restoredClipboard_everyTargetComesBackByteForByte() {
-        ClipboardOwner user;
-        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
-        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
-        QCOMPARE(saved.items.size(), 1);
-        QCOMPARE(saved.items.first().size(), usersTargets.size());
-
-        clipboard.writeText(QStringLiteral("traduction"), {});
-        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
-        user.stop(); // from here on, nothing can come from the user's application
-        clipboard.restore(saved);
+        PasteUnderWay paste;
+        QVERIFY(paste.start());
+        QCOMPARE(paste.saved.items.size(), 1);
+        QCOMPARE(paste.saved.items.first().size(), usersTargets.size());
+        paste.user.stop(); // from here on, nothing can come from the user's application
+        paste.clipboard->restore(paste.saved);
         QVERIFY(servesUsersTargets());
 
         // The keeper takes over at once and serves the same.
-        QVERIFY(TargetApplication::waitFor([] {
-            const qint32 owner = clipboardOwnerProcess();
-            return owner != 0 && owner != QCoreApplication::applicationPid();
-        }));
-        QCOMPARE(awaitTask(clipboard.snapshot()), std::optional(saved));
+        QVERIFY(waitForTheKeeper() != 0);
+        QCOMPARE(awaitTask(paste.clipboard->snapshot()), std::optional(paste.saved));
         QVERIFY(servesUsersTargets());
     }
 
     // Once the keeper serves the user's clipboard, a large image or text is no longer Vernel's
     // to hold as well.
     void handedToTheKeeper_noCopyIsLeftHere() {
-        ClipboardOwner user;
-        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
-        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
-        clipboard.writeText(QStringLiteral("traduction"), {});
-        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
-        user.stop();
-        clipboard.restore(saved);
-        QVERIFY(clipboard.bytesHeld() > 0);
+        PasteUnderWay paste;
+        QVERIFY(paste.start());
+        paste.user.stop();
+        paste.clipboard->restore(paste.saved);
+        QVERIFY(paste.clipboard->bytesHeld() > 0);
 
         QVERIFY(waitForTheKeeper() != 0);
-        QTRY_COMPARE(clipboard.bytesHeld(), 0);
+        QTRY_COMPARE(paste.clipboard->bytesHeld(), 0);
         QVERIFY(servesUsersTargets());
-        QCOMPARE(awaitTask(clipboard.snapshot()), std::optional(saved));
+        QCOMPARE(awaitTask(paste.clipboard->snapshot()), std::optional(paste.saved));
     }
 
     // A launcher's pipe that Vernel inherited stays open as long as any process holds it: its
@@ -248,13 +256,9 @@ private slots:
         struct stat pipeStatus = {};
         QCOMPARE(::fstat(inherited[1], &pipeStatus), 0);
         const QString pipeName = QStringLiteral("pipe:[%1]").arg(pipeStatus.st_ino);
-        ClipboardOwner user;
-        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
-        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
-        clipboard.writeText(QStringLiteral("traduction"), {});
-        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
-        clipboard.restore(saved);
+        PasteUnderWay paste;
+        QVERIFY(paste.start());
+        paste.clipboard->restore(paste.saved);
         const qint32 keeper = waitForTheKeeper();
         QVERIFY(keeper != 0);
         ::close(inherited[0]);
@@ -268,20 +272,14 @@ private slots:
     // The keeper's takeover may reach us only after our next write has displaced it and it has
     // gone: it is still no change of the user's, or the paste would not restore.
     void keeperSeenLate_afterItHasGone_isNoChange() {
-        ClipboardOwner user;
-        QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
-        X11SelectionPasteboard clipboard(QClipboard::Clipboard);
-        const PasteboardSnapshot saved = *awaitTask(clipboard.snapshot());
-        clipboard.writeText(QStringLiteral("traduction"), {});
-        QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
+        PasteUnderWay paste;
+        QVERIFY(paste.start());
+        X11SelectionPasteboard& clipboard = *paste.clipboard;
         const quint64 changes = clipboard.changeCount();
 
-        clipboard.restore(saved);
+        clipboard.restore(paste.saved);
         qint32 keeper = 0;
-        QVERIFY(waitWithoutEvents([&] {
-            keeper = clipboardOwnerProcess();
-            return keeper != 0 && keeper != QCoreApplication::applicationPid();
-        }));
+        QVERIFY(waitWithoutEvents([&] { return (keeper = keeperAfter()) != 0; }));
         clipboard.writeText(QStringLiteral("traduction"), {});
         QVERIFY(waitWithoutEvents([&] { return !isRunning(keeper); }));
         QTest::qWait(100);
@@ -289,26 +287,20 @@ private slots:
     }
 
     void vernelKilledAfterARestore_theKeeperServesTheUsersClipboard_data() {
-        QTest::addColumn<bool>("waitForTheKeeper");
+        QTest::addColumn<bool>("keeperServesFirst");
         QTest::newRow("killed at once") << false;
         QTest::newRow("killed once the keeper serves") << true;
     }
 
     void vernelKilledAfterARestore_theKeeperServesTheUsersClipboard() {
-        QFETCH(bool, waitForTheKeeper);
+        QFETCH(bool, keeperServesFirst);
         ClipboardOwner user;
         QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
         QProcess vernel;
-        vernel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vernel.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(restorerRole)});
-        QVERIFY(TargetApplication::waitFor([&] { return vernel.canReadLine(); }));
+        QVERIFY(startVernel(vernel, restorerRole));
         QCOMPARE(vernel.readLine(), QByteArrayLiteral("restored\n"));
-        if (waitForTheKeeper) {
-            QVERIFY(TargetApplication::waitFor([&] {
-                const qint32 owner = clipboardOwnerProcess();
-                return owner != 0 && owner != vernel.processId();
-            }));
-        }
+        if (keeperServesFirst)
+            QVERIFY(waitForTheKeeper(vernel.processId()) != 0);
         ::kill(pid_t(vernel.processId()), SIGKILL);
         QVERIFY(vernel.waitForFinished(5000));
         QVERIFY(user.hasLostOwnership());
@@ -337,9 +329,7 @@ private slots:
         ClipboardOwner user;
         QVERIFY(user.start(usersTargets, ClipboardOwner::Offer::exact));
         QProcess vernel;
-        vernel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vernel.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(pasterRole)});
-        QVERIFY(TargetApplication::waitFor([&] { return vernel.canReadLine(); }));
+        QVERIFY(startVernel(vernel, pasterRole));
         QCOMPARE(vernel.readLine(), QByteArrayLiteral("written\n"));
         QVERIFY(TargetApplication::waitFor([&] { return user.hasLostOwnership(); }));
         user.stop();
@@ -435,10 +425,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], restorerRole) == 0)
-        return restoreThenWait(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], pasterRole) == 0)
-        return pasteThenWait(argc, argv);
+    if (argc > 1 && (qstrcmp(argv[1], restorerRole) == 0 || qstrcmp(argv[1], pasterRole) == 0))
+        return runAsVernel(argc, argv);
     QGuiApplication application(argc, argv);
     tst_ClipboardKeeper test;
     return QTest::qExec(&test, argc, argv);
