@@ -76,6 +76,13 @@ bool ownUsersClipboard(TargetApplication& owner, const QString& binaryFile = {})
         [] { return readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")) == userText; });
 }
 
+// One row for each toolkit of the fixtures.
+void addTargetRows() {
+    QTest::addColumn<Target>("target");
+    QTest::newRow("GTK") << Target::gtk;
+    QTest::newRow("Qt") << Target::qt;
+}
+
 } // namespace
 
 class tst_SelectionRoadSession : public QObject {
@@ -170,9 +177,7 @@ private slots:
     // What the replacement puts back after a write that did not take: the selection as read, in
     // the target's own count of offsets.
     void selectedRange_putBackWhereItWasRead_data() {
-        QTest::addColumn<Target>("target");
-        QTest::newRow("GTK") << Target::gtk;
-        QTest::newRow("Qt") << Target::qt;
+        addTargetRows();
     }
 
     void selectedRange_putBackWhereItWasRead() {
@@ -287,9 +292,7 @@ private slots:
     }
 
     void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse_data() {
-        QTest::addColumn<Target>("target");
-        QTest::newRow("GTK") << Target::gtk;
-        QTest::newRow("Qt") << Target::qt;
+        addTargetRows();
     }
 
     void passwordField_refusedBeforeAnyKeystrokeOrClipboardUse() {
@@ -487,9 +490,7 @@ private slots:
     // Alt held a while after the hot key, as in ordinary typing: Ctrl+Alt+C and Ctrl+Alt+V would
     // copy and paste nothing.
     void withoutAccessibility_altStillHeld_copiesAndPastes_data() {
-        QTest::addColumn<Target>("target");
-        QTest::newRow("GTK") << Target::gtk;
-        QTest::newRow("Qt") << Target::qt;
+        addTargetRows();
     }
 
     void withoutAccessibility_altStillHeld_copiesAndPastes() {

@@ -12,6 +12,18 @@
 
 using Modifiers = KeyCombination::Modifiers;
 
+namespace {
+
+// A window of ours, shown and active.
+bool showActive(QWidget& window) {
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+} // namespace
+
 // The recorder over the real monitor on the session's X server: real key events, and the active
 // keyboard grab that holds the desktop's shortcuts off while recording.
 class tst_X11KeyEventMonitor : public QObject {
@@ -35,10 +47,7 @@ private slots:
         // A desktop shortcut: Alt+K grabbed by another client.
         QCOMPARE(other.grabKey(45, XCB_MOD_MASK_1), 0);
         QWidget window;
-        window.resize(200, 100);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showActive(window));
 
         X11KeyEventMonitor monitoring;
         QList<KeyCombination> committed;
@@ -79,12 +88,8 @@ private slots:
         QFETCH(bool, keyboardTaken);
         OtherXClient other;
         QWidget window;
-        if (windowActive) {
-            window.resize(200, 100);
-            window.show();
-            window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-        }
+        if (windowActive)
+            QVERIFY(showActive(window));
         QCOMPARE(QGuiApplication::focusWindow() != nullptr, windowActive);
         if (keyboardTaken)
             QVERIFY(other.grabKeyboard());
@@ -132,10 +137,7 @@ private slots:
         XTestKeyboard user;
         QVERIFY(user.hasUserKeyboard());
         QWidget window;
-        window.resize(200, 100);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(showActive(window));
         X11KeyEventMonitor monitoring;
         ShortcutRecorder recorder(
             monitoring, [] {}, [] {},
