@@ -178,8 +178,7 @@ private slots:
             QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
                                        {QStringLiteral("key"), QStringLiteral("alt+t")}),
                      0);
-            TargetApplication::waitFor(
-                [&] { return app.text(QStringLiteral("entry")) == expected; }, 5000);
+            app.waitForText(QStringLiteral("entry"), expected);
             QVERIFY2(app.text(QStringLiteral("entry")) == expected,
                      qPrintable(QString::number(press)));
             waitForUsersClipboard();
@@ -247,11 +246,8 @@ private slots:
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
                                    {QStringLiteral("key"), QStringLiteral("alt+t")}),
                  0);
-        QVERIFY2(
-            TargetApplication::waitFor(
-                [&] { return app.text(QStringLiteral("entry")) == QString::fromUtf8(translation); },
-                5000),
-            vernelOutput());
+        QVERIFY2(app.waitForText(QStringLiteral("entry"), QString::fromUtf8(translation)),
+                 vernelOutput());
         waitForUsersClipboard();
 
         m_vernel.stop();

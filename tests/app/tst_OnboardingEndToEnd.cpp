@@ -263,11 +263,8 @@ private slots:
         QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
         QVERIFY(app.select(QStringLiteral("entry"), 0, 16));
         m_keyboard.pressAltT();
-        QVERIFY2(
-            TargetApplication::waitFor(
-                [&] { return app.text(QStringLiteral("entry")) == QString::fromUtf8(translation); },
-                5000),
-            vernelOutput());
+        QVERIFY2(app.waitForText(QStringLiteral("entry"), QString::fromUtf8(translation)),
+                 vernelOutput());
         QCOMPARE(VernelProcess::storedAPIKey(), apiKey);
     }
 
@@ -332,11 +329,7 @@ private slots:
         } else {
             m_keyboard.pressAltT();
             QVERIFY2(
-                TargetApplication::waitFor(
-                    [&] {
-                        return app.text(QStringLiteral("entry")) == QString::fromUtf8(translation);
-                    },
-                    10000),
+                app.waitForText(QStringLiteral("entry"), QString::fromUtf8(translation), 10000),
                 QStringLiteral("the entry holds \"%1\", the assistant %2 in front\n")
                         .arg(app.text(QStringLiteral("entry")),
                              isAssistantInFront() ? QStringLiteral("is") : QStringLiteral("is not"))

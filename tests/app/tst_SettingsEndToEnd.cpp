@@ -270,11 +270,8 @@ private slots:
                  qPrintable(recorder.description()));
         QVERIFY(m_keyboard.isAltTGrabbed());
         m_keyboard.pressAltT();
-        QVERIFY2(
-            TargetApplication::waitFor(
-                [&] { return app.text(QStringLiteral("entry")) == QString::fromUtf8(translation); },
-                5000),
-            vernelOutput());
+        QVERIFY2(app.waitForText(QStringLiteral("entry"), QString::fromUtf8(translation)),
+                 vernelOutput());
     }
 };
 

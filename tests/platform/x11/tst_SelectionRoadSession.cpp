@@ -403,11 +403,7 @@ private slots:
         QVERIFY(awaitTask(m_replacer->replace(*read, QStringLiteral("the"))).hasValue());
         QVERIFY(app.readAnswer().value(QStringLiteral("ok")).toBool());
         // The target inserts what it fetched once the data has come, a moment after asking.
-        TargetApplication::waitFor(
-            [&] {
-                return app.text(QStringLiteral("entry")) == QStringLiteral("Bonjour the monde");
-            },
-            3000);
+        app.waitForText(QStringLiteral("entry"), QStringLiteral("Bonjour the monde"), 3000);
         QCOMPARE(app.text(QStringLiteral("entry")), QStringLiteral("Bonjour the monde"));
         QCOMPARE(readClipboardAsAnotherClient(binaryType), userBinary);
         if (withHistoryTool) {
