@@ -101,6 +101,10 @@ class tst_OnboardingEndToEnd : public QObject {
                TargetApplication::frontProcessId() == m_vernel.processId();
     }
 
+    bool waitForAssistantInFront() const {
+        return AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait);
+    }
+
     int shownWindows() const {
         const QList<AtspiElement> windows = m_tree->application().children();
         return int(std::count_if(windows.cbegin(), windows.cend(), [](const AtspiElement& window) {
@@ -159,6 +163,17 @@ class tst_OnboardingEndToEnd : public QObject {
         return focusedName() == name;
     }
 
+    // A first launch with the switch on, walked on from the key step by "Configurer plus tard" to
+    // the shortcut step.
+    void launchToTheShortcutStep() {
+        QVERIFY2(launch(false, true), vernelOutput());
+        QVERIFY2(waitForAssistantInFront(), vernelOutput());
+        QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
+        QVERIFY2(tabTo(QStringLiteral("Configurer plus tard")), whereWeAre());
+        QVERIFY(press(QStringLiteral("space")));
+        QVERIFY2(reachedStep(shortcutStep, QStringLiteral("Continuer")), whereWeAre());
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_keyboard.isUsable());
@@ -190,8 +205,7 @@ private slots:
     void firstLaunch_walkedWithTheKeyboard_thenAltTTranslates() {
         QFETCH(bool, accessibility);
         QVERIFY2(launch(false, accessibility), vernelOutput());
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
+        QVERIFY2(waitForAssistantInFront(), vernelOutput());
 
         if (!accessibility) {
             QVERIFY2(reachedStep(welcomeStep, QStringLiteral("Commencer")), whereWeAre());
@@ -290,8 +304,7 @@ private slots:
             QVERIFY(m_tray.holdsIconOf(m_vernel.processId()));
             return;
         }
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
+        QVERIFY2(waitForAssistantInFront(), vernelOutput());
         QVERIFY2(reachedStep(step, QStringLiteral("Autoriser…")), whereWeAre());
         QCOMPARE(shownWindows(), 1);
     }
@@ -309,8 +322,7 @@ private slots:
     void switchTurnedOn_whileTheUserIsElsewhere() {
         QFETCH(bool, byTheAssistant);
         QVERIFY2(launch(true, false), vernelOutput());
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
+        QVERIFY2(waitForAssistantInFront(), vernelOutput());
         QVERIFY2(reachedStep(permissionsStep, QStringLiteral("Autoriser…")), whereWeAre());
         TargetApplication app;
         QVERIFY(app.startFixture(TargetApplication::Kind::gtk));
@@ -324,8 +336,7 @@ private slots:
             QVERIFY2(allow.doAction(QStringLiteral("Press")),
                      qPrintable(allow.actions().join(u',')));
             QVERIFY(AtspiTree::waitFor([] { return VernelProcess::isAccessibilityEnabled(); }));
-            QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                     vernelOutput());
+            QVERIFY2(waitForAssistantInFront(), vernelOutput());
         } else {
             m_keyboard.pressAltT();
             QVERIFY2(
@@ -353,8 +364,7 @@ private slots:
     // application: the same window comes to the front where the user left it.
     void secondLaunch_whileTheAssistantIsShown_bringsItToTheFront() {
         QVERIFY2(launch(false, true), vernelOutput());
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
+        QVERIFY2(waitForAssistantInFront(), vernelOutput());
         QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
         QVERIFY(press(QStringLiteral("Tab")));
         QVERIFY(AtspiTree::waitFor([this] { return focusedName() != QStringLiteral("Clé API"); }));
@@ -364,21 +374,16 @@ private slots:
 
         QVERIFY(launchAgain());
 
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
+        QVERIFY2(waitForAssistantInFront(), vernelOutput());
         QVERIFY2(reachedStep(keyStep, focus), whereWeAre());
         QCOMPARE(shownWindows(), 1);
     }
 
     // Closed without a key, the assistant is what a second launch opens again, afresh.
     void secondLaunch_afterTheAssistantClosedWithoutAKey_opensItAgain() {
-        QVERIFY2(launch(false, true), vernelOutput());
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
-        QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
-        QVERIFY2(tabTo(QStringLiteral("Configurer plus tard")), whereWeAre());
-        QVERIFY(press(QStringLiteral("space")));
-        QVERIFY2(reachedStep(shortcutStep, QStringLiteral("Continuer")), whereWeAre());
+        launchToTheShortcutStep();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(press(QStringLiteral("Return")));
         QVERIFY2(reachedStep(readyWithoutKeyStep, QStringLiteral("Terminé")), whereWeAre());
         QVERIFY(press(QStringLiteral("Return")));
@@ -386,8 +391,7 @@ private slots:
 
         QVERIFY(launchAgain());
 
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
+        QVERIFY2(waitForAssistantInFront(), vernelOutput());
         QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
         QVERIFY(!m_tree->window(settingsTitle));
         QCOMPARE(shownWindows(), 1);
@@ -396,13 +400,9 @@ private slots:
     // A screen reader or voice control presses the key caps while another application is in
     // front: no key could reach them there, so no recording runs, and Alt+T stays Vernel's.
     void keyCapsPressed_whileAnotherApplicationIsInFront_leavesAltTWorking() {
-        QVERIFY2(launch(false, true), vernelOutput());
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
-        QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
-        QVERIFY2(tabTo(QStringLiteral("Configurer plus tard")), whereWeAre());
-        QVERIFY(press(QStringLiteral("space")));
-        QVERIFY2(reachedStep(shortcutStep, QStringLiteral("Continuer")), whereWeAre());
+        launchToTheShortcutStep();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(AtspiTree::waitFor([this] { return m_keyboard.isAltTGrabbed(); }, longWait));
         TargetApplication other;
         QVERIFY(other.startFixture(TargetApplication::Kind::gtk));
@@ -411,10 +411,7 @@ private slots:
         const AtspiElement caps = m_tree->find(QStringLiteral("push button"), keyCaps);
         QVERIFY(caps);
 
-        QVERIFY(caps.doAction(QStringLiteral("Press")));
-        // Qt clicks a pressed button a moment later, as it lets it up.
-        QVERIFY(AtspiTree::waitFor([&] { return !caps.hasState(QStringLiteral("pressed")); },
-                                   longWait));
+        QVERIFY(caps.press(longWait));
 
         QVERIFY2(caps.description().startsWith(QStringLiteral("Alt T.")),
                  qPrintable(caps.description()));
@@ -424,13 +421,9 @@ private slots:
     // The keys that the tray menu shows work in Vernel's windows: Ctrl+, opens Settings from the
     // assistant, Ctrl+Q quits from Settings. While a recording runs they are the recorder's.
     void menuShortcuts_workInVernelsWindows_butARecordingTakesThem() {
-        QVERIFY2(launch(false, true), vernelOutput());
-        QVERIFY2(AtspiTree::waitFor([this] { return isAssistantInFront(); }, longWait),
-                 vernelOutput());
-        QVERIFY2(reachedStep(keyStep, QStringLiteral("Clé API")), whereWeAre());
-        QVERIFY2(tabTo(QStringLiteral("Configurer plus tard")), whereWeAre());
-        QVERIFY(press(QStringLiteral("space")));
-        QVERIFY2(reachedStep(shortcutStep, QStringLiteral("Continuer")), whereWeAre());
+        launchToTheShortcutStep();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(tabTo(keyCaps), whereWeAre());
         QVERIFY(press(QStringLiteral("space")));
         QVERIFY2(AtspiTree::waitFor([this] { return !m_keyboard.isAltTGrabbed(); }, longWait),

@@ -262,9 +262,7 @@ private slots:
         const AtspiElement recorder = m_tree->find(QStringLiteral("push button"), recorderName);
         QVERIFY(recorder);
 
-        QVERIFY(recorder.doAction(QStringLiteral("Press")));
-        // Qt clicks a pressed button a moment later, as it lets it up.
-        QVERIFY(AtspiTree::waitFor([&] { return !recorder.hasState(QStringLiteral("pressed")); }));
+        QVERIFY(recorder.press());
 
         QVERIFY2(recorder.description().startsWith(QStringLiteral("Alt T.")),
                  qPrintable(recorder.description()));
