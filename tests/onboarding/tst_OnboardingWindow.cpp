@@ -15,6 +15,7 @@
 #include "OnboardingStyle.h"
 #include "OnboardingWelcomeStep.h"
 #include "OnboardingWindow.h"
+#include "PageIndicatorTint.h"
 #include "SettingsStore.h"
 #include "TranslationError.h"
 #include "WindowPresenter.h"
@@ -39,18 +40,6 @@ const KeyCombination superSpace{49, KeyCombination::Modifiers::control};
 QString accessibleName(QObject* object) {
     QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
     return interface ? interface->text(QAccessible::Name) : QString();
-}
-
-// Whether the middle of the dot (counted from 1) is drawn in the accent colour.
-bool isTinted(OnboardingPageIndicator& indicator, int dot) {
-    const QImage image = indicator.grab().toImage();
-    const qreal side = image.height() / image.devicePixelRatio();
-    const QPoint centre(int((2 * (dot - 1) + 0.5) * side * image.devicePixelRatio()),
-                        image.height() / 2);
-    const QColor tint = OnboardingStyle::tint(indicator.palette());
-    const QColor pixel = image.pixelColor(centre);
-    return qAbs(pixel.red() - tint.red()) < 8 && qAbs(pixel.green() - tint.green()) < 8 &&
-           qAbs(pixel.blue() - tint.blue()) < 8;
 }
 
 // The assistant's window over a started model whose accessibility and key the test chooses.
