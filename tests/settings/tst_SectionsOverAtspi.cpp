@@ -5,6 +5,7 @@
 #include "AtspiTree.h"
 #include "FakeKeyboardLayout.h"
 #include "KeyCombination.h"
+#include "ReadingOrder.h"
 #include "ShortcutRejection.h"
 
 #include <QProcess>
@@ -19,29 +20,6 @@ bool pressTab() {
 
 QString focusedName(const AtspiTree& tree) {
     return tree.focused().name();
-}
-
-// What a screen reader reads, in its order: each element's name, "(image)" for an image that has
-// none.
-QStringList readNames(const AtspiTree& tree) {
-    QStringList names;
-    for (const AtspiElement& element : tree.readingOrder()) {
-        const QString name = element.name();
-        if (!name.isEmpty())
-            names << name;
-        else if (element.role() == QLatin1String("image"))
-            names << QStringLiteral("(image)");
-    }
-    return names;
-}
-
-// Whether `part` comes in `whole` in this order, other names between.
-bool comesInOrder(const QStringList& whole, const QStringList& part) {
-    qsizetype next = 0;
-    for (const QString& name : whole)
-        if (next < part.size() && name == part.at(next))
-            ++next;
-    return next == part.size();
 }
 
 // The sections program in one of its states, on screen until this goes away, and its

@@ -1,4 +1,5 @@
 #include "AtspiTree.h"
+#include "ReadingOrder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,16 +17,7 @@ bool isNamed(const AtspiElement& control) {
     return !control.name().isEmpty() || !control.labels().isEmpty();
 }
 
-// The names a screen reader reads, in its order.
-QStringList readNames(const AtspiTree& tree) {
-    QStringList names;
-    for (const AtspiElement& element : tree.readingOrder())
-        if (!element.name().isEmpty())
-            names << element.name();
-    return names;
-}
-
-// The section headers among them.
+// The section headers among the names a screen reader reads.
 QStringList headers(const QStringList& names) {
     static const QStringList all{
         "Traduction",        "Modes",        "Instructions communes", "Instructions du mode",
@@ -36,15 +28,6 @@ QStringList headers(const QStringList& names) {
         if (all.contains(name))
             found << name;
     return found;
-}
-
-// Whether `part` comes in `whole` in this order, other names between.
-bool comesInOrder(const QStringList& whole, const QStringList& part) {
-    qsizetype next = 0;
-    for (const QString& name : whole)
-        if (next < part.size() && name == part.at(next))
-            ++next;
-    return next == part.size();
 }
 
 // The Settings window over stand-ins in another process, until this goes away.
