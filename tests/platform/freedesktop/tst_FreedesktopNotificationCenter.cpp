@@ -19,13 +19,6 @@ FailureNotification notificationFor(Kind kind) {
     return *FailureNotification::from(TranslationError(kind));
 }
 
-QStringList strings(const QJsonValue& value) {
-    QStringList result;
-    for (const auto item : value.toArray())
-        result << item.toString();
-    return result;
-}
-
 } // namespace
 
 class tst_FreedesktopNotificationCenter : public QObject {
@@ -93,7 +86,7 @@ private slots:
         QCOMPARE(args[1].toInt(), 0);
         QCOMPARE(args[3].toString(), QStringLiteral("Traduction impossible"));
         QCOMPARE(args[4].toString(), TranslationError(Kind(kind)).description());
-        QCOMPARE(strings(args[5]), actions);
+        QCOMPARE(NotificationServer::strings(args[5]), actions);
         QCOMPARE(args[6].toObject()[QStringLiteral("desktop-entry")].toString(),
                  QStringLiteral("merivault.Vernel"));
         QCOMPARE(args[7].toInt(), -1);

@@ -55,13 +55,6 @@ struct Pipeline {
     }
 };
 
-QStringList strings(const QJsonValue& value) {
-    QStringList result;
-    for (const auto item : value.toArray())
-        result << item.toString();
-    return result;
-}
-
 } // namespace
 
 // A key that cannot be had (a locked keyring, no Secret Service) is a failure of the translation
@@ -87,8 +80,9 @@ private:
         QCOMPARE(
             notify[0][4].toString(),
             QStringLiteral("Impossible d'accéder au trousseau de clés (code %1).").arg(status));
-        QCOMPARE(strings(notify[0][5]), (QStringList{"default", "Ouvrir les Réglages",
-                                                     "openSettings", "Ouvrir les Réglages"}));
+        QCOMPARE(
+            NotificationServer::strings(notify[0][5]),
+            (QStringList{"default", "Ouvrir les Réglages", "openSettings", "Ouvrir les Réglages"}));
         QCOMPARE(pipeline.notifier.deliveredIdentifiers(),
                  QSet<QString>{QStringLiteral("failure.unexpectedStatus")});
 
