@@ -18,6 +18,11 @@ Snapshot usersClipboard() {
               {QStringLiteral("application/x-vernel-test"), QByteArray("\x00\xff\x01", 3)}}}};
 }
 
+// The window of the read is still in front when the paste goes.
+bool targetInFront() {
+    return true;
+}
+
 struct Fixture {
     FakeClock clock;
     FakePasteboard clipboard;
@@ -177,7 +182,7 @@ private slots:
                 if (copying)
                     (void)co_await f.transfer.copySelection();
                 else
-                    co_await f.transfer.paste(QStringLiteral("traduction"), [] { return true; });
+                    co_await f.transfer.paste(QStringLiteral("traduction"), targetInFront);
                 done = true;
             };
             auto task = body();
@@ -215,7 +220,7 @@ private slots:
         }
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("translation"), [] { return true; });
+            co_await f.transfer.paste(QStringLiteral("translation"), targetInFront);
             done = true;
         };
         auto task = body();
@@ -233,7 +238,7 @@ private slots:
         f.afterChord[200] = [&] { f.clipboard.takeOwnership(QStringLiteral("tool"), 9); };
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("translation"), [] { return true; });
+            co_await f.transfer.paste(QStringLiteral("translation"), targetInFront);
             done = true;
         };
         auto task = body();
@@ -268,7 +273,7 @@ private slots:
             if (copying)
                 (void)co_await f.transfer.copySelection();
             else
-                co_await f.transfer.paste(QStringLiteral("translation"), [] { return true; });
+                co_await f.transfer.paste(QStringLiteral("translation"), targetInFront);
             done = true;
         };
         auto task = body();
@@ -317,10 +322,9 @@ private slots:
             if (road == QLatin1String("copy"))
                 (void)co_await f.transfer.copySelection();
             else if (road == QLatin1String("paste"))
-                co_await f.transfer.paste(QStringLiteral("traduction"), [] { return true; });
+                co_await f.transfer.paste(QStringLiteral("traduction"), targetInFront);
             else
-                co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"),
-                                                      [] { return true; });
+                co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"), targetInFront);
             done = true;
         };
         auto task = body();
@@ -341,7 +345,7 @@ private slots:
         };
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.paste(QStringLiteral("traduction"), [] { return true; });
+            co_await f.transfer.paste(QStringLiteral("traduction"), targetInFront);
             done = true;
         };
         auto task = body();
@@ -396,8 +400,7 @@ private slots:
         f.afterChord[30] = [&] { f.primary.fetchText(); };
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"),
-                                                  [] { return true; });
+            co_await f.transfer.pasteIntoTerminal(QStringLiteral("traduction"), targetInFront);
             done = true;
         };
         auto task = body();
