@@ -76,6 +76,20 @@ bool ownUsersClipboard(TargetApplication& owner, const QString& binaryFile = {})
         [] { return readClipboardAsAnotherClient(QStringLiteral("UTF8_STRING")) == userText; });
 }
 
+// A fixture in front with "Bonjour le monde" in its entry, "le" selected.
+bool startWithLeSelected(TargetApplication& app, Target target, bool withAccessibility = true) {
+    return app.startFixture(target, withAccessibility) &&
+           app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")) &&
+           app.select(QStringLiteral("entry"), 8, 10);
+}
+
+// Another fixture brought to the front, "autre" selected in its entry.
+bool bringAnotherToTheFront(TargetApplication& other) {
+    return other.startFixture(Target::qt) &&
+           other.setText(QStringLiteral("entry"), QStringLiteral("autre")) &&
+           other.select(QStringLiteral("entry"), 0, 5);
+}
+
 // One row for each toolkit of the fixtures.
 void addTargetRows() {
     QTest::addColumn<Target>("target");
@@ -363,9 +377,7 @@ private slots:
         TargetApplication owner;
         QVERIFY(ownUsersClipboard(owner, file.fileName()));
         TargetApplication app;
-        QVERIFY(app.startFixture(Target::gtk, false));
-        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
-        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        QVERIFY(startWithLeSelected(app, Target::gtk, false));
 
         const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
@@ -393,9 +405,7 @@ private slots:
                                             QStringLiteral("/tools/fixtures/clipboard_history"),
                                         {}));
         TargetApplication app;
-        QVERIFY(app.startFixture(Target::gtk, false));
-        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
-        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        QVERIFY(startWithLeSelected(app, Target::gtk, false));
         const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
 
@@ -463,9 +473,7 @@ private slots:
         ClipboardOwner user;
         QVERIFY(user.start(offered, ClipboardOwner::Offer::exact, delays));
         TargetApplication app;
-        QVERIFY(app.startFixture(Target::gtk, false));
-        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
-        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        QVERIFY(startWithLeSelected(app, Target::gtk, false));
 
         const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
@@ -494,9 +502,7 @@ private slots:
         XTestKeyboard user;
         QVERIFY(user.hasUserKeyboard());
         TargetApplication app;
-        QVERIFY(app.startFixture(target, false));
-        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
-        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        QVERIFY(startWithLeSelected(app, target, false));
         const std::uint8_t alt = user.keycodeOf(XKB_KEY_Alt_L);
         user.pressAsUser(alt);
 
@@ -583,16 +589,12 @@ private slots:
 
     void frontWindowChangedBeforeReplacement_writesNothing() {
         TargetApplication app;
-        QVERIFY(app.startFixture(Target::gtk));
-        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
-        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        QVERIFY(startWithLeSelected(app, Target::gtk));
         const auto read = awaitTask(m_reader->read());
         QVERIFY(read.hasValue());
 
         TargetApplication other;
-        QVERIFY(other.startFixture(Target::qt));
-        QVERIFY(other.setText(QStringLiteral("entry"), QStringLiteral("autre")));
-        QVERIFY(other.select(QStringLiteral("entry"), 0, 5));
+        QVERIFY(bringAnotherToTheFront(other));
         const quint64 clipboardChanges = m_clipboard->changeCount();
         const int chords = m_keys->chords;
 
@@ -612,9 +614,7 @@ private slots:
                             {QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG")}},
                            ClipboardOwner::Offer::exact, {{QStringLiteral("image/png"), 1500}}));
         TargetApplication app;
-        QVERIFY(app.startFixture(Target::gtk));
-        QVERIFY(app.setText(QStringLiteral("entry"), QStringLiteral("Bonjour le monde")));
-        QVERIFY(app.select(QStringLiteral("entry"), 8, 10));
+        QVERIFY(startWithLeSelected(app, Target::gtk));
         // Read as the clipboard road reads it, without touching the clipboard: the user's owner
         // is still the one to save before the paste.
         const auto read = awaitTask(m_reader->read());
@@ -625,11 +625,7 @@ private slots:
 
         TargetApplication other;
         bool otherInFront = false;
-        QTimer::singleShot(200, [&] {
-            otherInFront = other.startFixture(Target::qt) &&
-                           other.setText(QStringLiteral("entry"), QStringLiteral("autre")) &&
-                           other.select(QStringLiteral("entry"), 0, 5);
-        });
+        QTimer::singleShot(200, [&] { otherInFront = bringAnotherToTheFront(other); });
         QCOMPARE(awaitTask(m_replacer->replace(copied, QStringLiteral("the"))).error(),
                  SelectionError(Kind::targetChanged));
         QVERIFY(otherInFront);
